@@ -1,0 +1,28 @@
+# The two ways in: `make play` and `make test`. Both install what is missing first.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PRESET ?= dev
+BUILD := build/$(PRESET)
+
+.PHONY: setup build play test asan clean
+
+setup:
+	./scripts/setup
+
+build: setup
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) -j $(JOBS)
+
+play: PRESET = release
+play: build
+	./build/release/wakeup $(ARGS)
+
+test: build
+	ctest --preset $(PRESET) -j $(JOBS)
+
+asan: setup
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+clean:
+	rm -rf build
