@@ -1,2 +1,33 @@
-#include <cstdio>
-int main() { std::puts("wakeup"); return 0; }
+// wakeup: the game in a window, single levels, headless runs and developer tools.
+#include <CLI/CLI.hpp>
+
+#include "app/commands.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Wake-Up Call: tap the scene, wake the monster."};
+    app.require_subcommand(0, 1);
+    app::CommonOptions common;
+    app.add_option("--data-dir", common.dataDir, "Folder for saves and logs");
+    app.add_flag("--fullscreen", common.fullscreen, "Start full screen");
+    std::string level;
+    app.add_option("--level", level, "Play one level on its own, e.g. Level_1_1");
+
+    app::RunOptions run;
+    CLI::App* runCmd = app.add_subcommand("run", "Load a scene by name and run it");
+    runCmd->add_option("scene", run.scene, "Scene name, e.g. Demo or Level_1_1")->required();
+    runCmd->add_flag("--headless", run.headless, "No window: step on a virtual clock");
+    runCmd->add_option("--seconds", run.seconds, "Seconds of virtual time to run (headless)")
+        ->check(CLI::PositiveNumber);
+    runCmd->add_option("--scene-dir", run.sceneDirs, "Extra folder to look for scenes in");
+    runCmd->add_option("--data-dir", common.dataDir, "Folder for saves and logs");
+
+    CLI11_PARSE(app, argc, argv);
+    app::ApplyCommon(common);
+    if (*runCmd) return app::Run(run, common);
+    if (!level.empty()) {
+        app::RunOptions one;
+        one.scene = level;
+        return app::Run(one, common);
+    }
+    return app::PlayGame(common);
+}

@@ -1,0 +1,236 @@
+#pragma once
+// The engine: one per thread. It owns the scenes and their objects, the clocks, the routines and
+// delayed calls, the input queue and the subsystems, and runs the frame in a fixed order:
+//   1. platform events, pointer dispatch (interface first, then level taps)
+//   2. fixed steps of 0.02 s game time: fixed-step calls → physics step → contact events →
+//      routines waiting for the physics step
+//   3. per-frame calls
+//   4. background operations finishing, routines and delayed calls whose wait has ended
+//   5. animation controllers and tweens
+//   6. audio sweep; draw
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/async_op.h"
+#include "platform/core/clock.h"
+#include "platform/core/input.h"
+#include "platform/core/load_error.h"
+#include "platform/core/object.h"
+#include "platform/core/prefab.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene.h"
+#include "platform/core/subsystem.h"
+#include "platform/core/time.h"
+
+namespace wk {
+
+enum class LoadMode { Single, Additive };
+
+// A background scene load or unload. Done on a later frame; `error` is empty on success.
+class SceneOp : public AsyncOp {
+public:
+    bool Done() const override { return done; }
+    bool done = false;
+    std::string error;
+    std::string sceneName;
+    Scene* scene = nullptr;  // the loaded scene (loads only)
+};
+
+// Named layers. "Ignore Raycast" is never hit by taps.
+int LayerFromName(const std::string& name);  // -1 when unknown
+const std::string& LayerName(int layer);
+inline constexpr int kIgnoreRaycastLayer = 2;
+
+class Engine {
+public:
+    explicit Engine(std::unique_ptr<ClockSource> clock = nullptr);  // null: a virtual clock
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of the calling thread (asserts there is one).
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+
+    // --- time
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    ClockSource& clock() { return *clock_; }
+    VirtualClock* virtualClock();  // null for the system clock
+    DateTime WallNow() const { return clock_->WallNow(); }
+    // Frame length used by Frame() on a virtual clock.
+    double virtualFrameDelta = 1.0 / 60.0;
+
+    // --- the loop
+    // One frame. On the system clock the delta is measured; on a virtual clock it advances the
+    // clock by virtualFrameDelta.
+    void Frame();
+    // One frame of the given real delta (advances a virtual clock by it).
+    void Frame(double realDelta);
+    // Frames of virtualFrameDelta until `seconds` of real (virtual) time have passed or `until`
+    // says stop. Returns the frames run.
+    int RunFor(double seconds, const std::function<bool()>& until = nullptr);
+    void Quit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+    void SetAppPaused(bool paused);
+    bool appPaused() const { return appPaused_; }
+
+    Input& input() { return input_; }
+
+    // --- scenes
+    // Scene files are looked up as <dir>/<name>.json in the scene folders, in order.
+    void AddSceneDir(const std::filesystem::path& dir);
+    std::filesystem::path FindSceneFile(const std::string& name) const;  // empty if none
+    // Loads at once. Throws LoadError; on error nothing of the scene remains.
+    Scene& LoadScene(const std::string& name, LoadMode mode = LoadMode::Single);
+    Scene& LoadSceneFromJson(const std::string& name, const nlohmann::json& data,
+                             const std::string& file, LoadMode mode = LoadMode::Additive);
+    // Loads in the background; completes on a later frame. Errors are logged and kept in the op.
+    std::shared_ptr<SceneOp> LoadSceneAsync(const std::string& name,
+                                            LoadMode mode = LoadMode::Additive);
+    std::shared_ptr<SceneOp> UnloadSceneAsync(const std::string& name);
+    void UnloadScene(Scene& scene);
+    Scene* FindScene(const std::string& name) const;
+    Scene& CreateScene(const std::string& name);
+    const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+    Scene* activeScene() const { return activeScene_; }
+    void SetActiveScene(Scene& s) { activeScene_ = &s; }
+    // Moves a root object into the scene that survives loads.
+    void DontDestroyOnLoad(GameObject& obj);
+
+    // --- objects
+    // A new active object at the root of `scene` (the active scene when null) or under `parent`.
+    GameObject& CreateObject(const std::string& name, GameObject* parent = nullptr,
+                             Scene* scene = nullptr);
+    // A copy of a template object or a prefab, placed at a world position.
+    GameObject* Instantiate(const GameObject& original, Vec2 position, float rotation = 0,
+                            GameObject* parent = nullptr);
+    GameObject* Instantiate(const PrefabRef& prefab, Vec2 position, float rotation = 0,
+                            GameObject* parent = nullptr);
+    void Destroy(GameObject* obj);  // now
+    void Destroy(GameObject* obj, double delay);  // after `delay` seconds of game time
+    void Destroy(Component* c);
+    GameObject* Find(std::string_view path) const;  // "Root/Child" in any loaded scene
+    GameObject* FindWithTag(const std::string& tag) const;
+    std::vector<GameObject*> FindAllWithTag(const std::string& tag) const;
+    template <class T>
+    T* FindObjectOfType() const {
+        T* found = nullptr;
+        ForEachObject([&](GameObject& o) {
+            if (!found && o.activeInHierarchy()) found = o.GetComponent<T>();
+        });
+        return found;
+    }
+    void ForEachObject(const std::function<void(GameObject&)>& fn) const;
+
+    // --- subsystems
+    template <class T>
+    T& Service() {
+        auto it = services_.find(typeid(T));
+        if (it != services_.end()) return static_cast<T&>(*it->second);
+        auto owned = std::make_unique<T>(*this);
+        T& ref = *owned;
+        AddSubsystem(typeid(T), std::move(owned));
+        return ref;
+    }
+    template <class T>
+    T* FindService() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    void AddSubsystem(std::type_index type, std::unique_ptr<Subsystem> s);
+
+    // --- routines (used through Component)
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopRoutinesOf(const Component& owner);
+    void Invoke(Component& owner, std::function<void()> fn, double delay);
+    void CancelInvokes(const Component& owner);
+    std::size_t routineCount() const;
+
+    // Component life cycle hooks used by GameObject.
+    void OnComponentAdded(Component& c);
+    void OnActiveChanged(GameObject& root);
+    void OnComponentEnabledChanged(Component& c);
+
+private:
+    friend class GameObject;
+    struct RoutineSlot {
+        RoutineId id;
+        Handle<Component> owner;
+        Routine::Handle h;
+        bool dead = false;
+    };
+    struct DelayedCall {
+        Handle<Component> owner;
+        double due;
+        std::function<void()> fn;
+    };
+    struct DelayedDestroy {
+        Handle<GameObject> object;
+        double due;
+    };
+    struct PendingLoad {
+        std::shared_ptr<SceneOp> op;
+        std::future<nlohmann::json> data;
+        std::string file;
+        LoadMode mode;
+        std::uint64_t frame;
+    };
+    struct PendingUnload {
+        std::shared_ptr<SceneOp> op;
+        std::uint64_t frame;
+    };
+
+    void RunPendingStarts();
+    void ResumeRoutines(bool fixedStepPhase);
+    void RunDelayedCalls();
+    void FinishBackgroundOps();
+    void CollectGarbage();
+    // Creation/enable of every component of the batch, in set-up order.
+    void ActivateBatch(const std::vector<GameObject*>& roots);
+    void Deactivate(GameObject& obj);
+    void DestroyTree(GameObject& obj);
+    void PlaceInScene(std::unique_ptr<GameObject> obj, Scene& scene);
+    std::unique_ptr<GameObject> DetachObject(GameObject& obj);
+    GameObject* InstantiateJson(const nlohmann::json& node, const std::string& file,
+                                Scene& scene, GameObject* parent, Vec2 position, float rotation);
+    void ForEachInScene(const Scene& s, const std::function<void(GameObject&)>& fn) const;
+
+    std::unique_ptr<ClockSource> clock_;
+    double lastClock_ = 0;
+    Time time_;
+    Input input_;
+    bool quit_ = false;
+    bool appPaused_ = false;
+
+    std::vector<std::filesystem::path> sceneDirs_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* activeScene_ = nullptr;
+    int nextSceneId_ = 1;
+
+    std::vector<Component*> live_;  // awoken components in creation order; null when gone
+    std::vector<Handle<Component>> startQueue_;
+    std::deque<RoutineSlot> routines_;
+    RoutineId nextRoutine_ = 1;
+    RoutineId running_ = 0;
+    std::vector<DelayedCall> delayed_;
+    std::vector<DelayedDestroy> delayedDestroy_;
+    std::vector<PendingLoad> pendingLoads_;
+    std::vector<PendingUnload> pendingUnloads_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+
+    std::unordered_map<std::type_index, std::unique_ptr<Subsystem>> services_;
+    std::vector<Subsystem*> ordered_;
+    Engine* previous_;
+};
+
+}  // namespace wk

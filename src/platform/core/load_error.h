@@ -1,0 +1,24 @@
+#pragma once
+// Bad data: a load error names the file and the JSON path of the fault. Caught at the scene
+// boundary; the engine keeps running and the caller decides.
+#include <stdexcept>
+#include <string>
+
+namespace wk {
+
+class LoadError : public std::runtime_error {
+public:
+    LoadError(std::string file, std::string jsonPath, const std::string& message)
+        : std::runtime_error(file + ": " + (jsonPath.empty() ? "/" : jsonPath) + ": " + message),
+          file_(std::move(file)),
+          path_(std::move(jsonPath)),
+          message_(message) {}
+    const std::string& file() const { return file_; }
+    const std::string& jsonPath() const { return path_; }
+    const std::string& message() const { return message_; }
+
+private:
+    std::string file_, path_, message_;
+};
+
+}  // namespace wk

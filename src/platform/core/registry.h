@@ -1,0 +1,124 @@
+#pragma once
+// The one registry of component types. Each class declares its settings and its bindable
+// operations once, in a static Describe(TypeBuilder<T>&); scene loading, bound events, animation
+// events and buttons all go through it.
+//
+//   class Fan : public wk::Component {
+//   public:
+//       static void Describe(wk::TypeBuilder<Fan>& t) {
+//           t.Setting("force", &Fan::force).Op("TurnOn", &Fan::TurnOn);
+//       }
+//   };
+//   WK_COMPONENT(Fan)   // in fan.cpp
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/codec.h"
+#include "platform/core/component.h"
+
+namespace wk {
+
+using json = nlohmann::json;
+
+struct SettingDesc {
+    std::string name;
+    std::function<void(Component&, const json&, LoadContext&, const std::string& path)> read;
+};
+
+struct OperationDesc {
+    std::string name;
+    // The argument is null for operations without one.
+    std::function<void(Component&, const json& arg)> call;
+    bool takesArgument = false;
+};
+
+struct TypeDesc {
+    std::string name;
+    int order = 0;  // set-up order: lower first within a scene load
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> make;
+    std::vector<SettingDesc> settings;
+    std::vector<OperationDesc> operations;
+
+    const SettingDesc* FindSetting(std::string_view n) const;
+    const OperationDesc* FindOperation(std::string_view n) const;
+};
+
+class Registry {
+public:
+    static Registry& Instance();
+    void Add(std::unique_ptr<TypeDesc> desc);
+    const TypeDesc* Find(std::string_view name) const;
+    const TypeDesc* Find(std::type_index type) const;
+    std::vector<std::string> Names() const;
+
+private:
+    std::vector<std::unique_ptr<TypeDesc>> types_;
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeDesc& d) : d_(d) {}
+
+    TypeBuilder& Order(int order) {
+        d_.order = order;
+        return *this;
+    }
+    template <class M>
+    TypeBuilder& Setting(std::string name, M T::*member) {
+        d_.settings.push_back(
+            {std::move(name),
+             [member](Component& c, const json& j, LoadContext& ctx, const std::string& path) {
+                 Codec<M>::Read(j, static_cast<T&>(c).*member, ctx, path);
+             }});
+        return *this;
+    }
+    TypeBuilder& Op(std::string name, void (T::*fn)()) {
+        d_.operations.push_back(
+            {std::move(name), [fn](Component& c, const json&) { (static_cast<T&>(c).*fn)(); },
+             false});
+        return *this;
+    }
+    template <class A>
+    TypeBuilder& Op(std::string name, void (T::*fn)(A)) {
+        using Arg = std::decay_t<A>;
+        d_.operations.push_back({std::move(name),
+                                 [fn](Component& c, const json& arg) {
+                                     Arg value{};
+                                     if (!arg.is_null()) value = arg.get<Arg>();
+                                     (static_cast<T&>(c).*fn)(value);
+                                 },
+                                 true});
+        return *this;
+    }
+
+private:
+    TypeDesc& d_;
+};
+
+template <class T>
+bool RegisterComponent(const char* name) {
+    auto d = std::make_unique<TypeDesc>();
+    d->name = name;
+    d->type = typeid(T);
+    d->make = [] { return std::make_unique<T>(); };
+    TypeBuilder<T> b(*d);
+    if constexpr (requires { T::Describe(b); }) T::Describe(b);
+    Registry::Instance().Add(std::move(d));
+    return true;
+}
+
+}  // namespace wk
+
+#define WK_COMPONENT_NAMED(Type, Name) \
+    namespace {                        \
+    const bool wk_registered_##Type = ::wk::RegisterComponent<Type>(Name); \
+    }
+#define WK_COMPONENT(Type) WK_COMPONENT_NAMED(Type, #Type)

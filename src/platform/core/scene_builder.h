@@ -1,0 +1,68 @@
+#pragma once
+// Builds objects from scene JSON: objects with name, tag, layer, active, transform, children and
+// components with their settings; prefab instances with overrides; references by path resolved
+// once everything exists. Nothing is activated here: the engine places and activates the result.
+//
+// An object:   {"name": "Fan", "tag": "", "layer": "Default", "active": true,
+//               "position": [x, y], "z": 0, "rotation": 0, "scale": [1, 1],
+//               "components": [{"type": "Fan", "enabled": true, <settings>}],
+//               "children": [ ... ]}
+// An instance: {"prefab": "Ice", "name": "Ice 2", "position": [1, 2],
+//               "overrides": {"Breakable": {<settings>}, "Zone:BoxCollider": {<settings>}},
+//               "children": [<added>], "components": [<added>]}
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/codec.h"
+#include "platform/core/object.h"
+
+namespace wk {
+
+class Engine;
+class Scene;
+
+class SceneBuilder final : public LoadContext {
+public:
+    // `scene` is where absolute paths are looked up first (with the roots being built).
+    SceneBuilder(Engine& engine, Scene* scene, std::string file);
+
+    const std::string& file() const override { return file_; }
+    void DeferReference(const std::string& objectPath, const std::string& jsonPath,
+                        std::function<void(GameObject*)> assign) override;
+    void DeferCheck(std::function<void()> check) override { checks_.push_back(std::move(check)); }
+
+    // The "objects" of a scene document.
+    std::vector<std::unique_ptr<GameObject>> BuildScene(const nlohmann::json& doc);
+    // One object (and its children); `parent` is set as its parent for relative lookups.
+    std::unique_ptr<GameObject> BuildObject(const nlohmann::json& node, const std::string& path,
+                                            GameObject* parent);
+    // Resolves every reference; throws LoadError for a dangling one.
+    void Resolve();
+
+    // A prefab instance node merged with its prefab (recursively); other nodes unchanged.
+    nlohmann::json Expand(const nlohmann::json& node, const std::string& path) const;
+
+private:
+    struct Ref {
+        std::string objectPath, jsonPath;
+        GameObject* from;
+        std::function<void(GameObject*)> assign;
+    };
+    void ApplyOverride(nlohmann::json& base, const std::string& key,
+                       const nlohmann::json& settings, const std::string& path) const;
+    GameObject* Lookup(const std::string& path, GameObject* from) const;
+
+    Engine& engine_;
+    Scene* scene_;
+    std::string file_;
+    GameObject* current_ = nullptr;  // the object whose settings are being read
+    std::vector<GameObject*> roots_;
+    std::vector<Ref> refs_;
+    std::vector<std::function<void()>> checks_;
+};
+
+}  // namespace wk
