@@ -26,6 +26,7 @@
 #include "platform/core/prefab.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene.h"
+#include "platform/core/screen.h"
 #include "platform/core/subsystem.h"
 #include "platform/core/time.h"
 
@@ -83,6 +84,7 @@ public:
     bool appPaused() const { return appPaused_; }
 
     Input& input() { return input_; }
+    ScreenHooks& screen() { return screen_; }
 
     // --- scenes
     // Scene files are looked up as <dir>/<name>.json in the scene folders, in order.
@@ -208,6 +210,7 @@ private:
     double lastClock_ = 0;
     Time time_;
     Input input_;
+    ScreenHooks screen_;
     bool quit_ = false;
     bool appPaused_ = false;
 
