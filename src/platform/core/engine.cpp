@@ -612,8 +612,10 @@ std::shared_ptr<SceneOp> Engine::UnloadSceneAsync(const std::string& name) {
 void Engine::FinishBackgroundOps() {
     for (std::size_t i = 0; i < pendingLoads_.size();) {
         PendingLoad& p = pendingLoads_[i];
-        if (p.frame >= time_.frameCount ||
-            p.data.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        // On a virtual clock the load always completes on the next frame, so runs repeat.
+        bool ready = virtualClock() ||
+                     p.data.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        if (p.frame >= time_.frameCount || !ready) {
             ++i;
             continue;
         }

@@ -71,8 +71,10 @@ public:
         d_.order = order;
         return *this;
     }
-    template <class M>
-    TypeBuilder& Setting(std::string name, M T::*member) {
+    // Members of base classes count too.
+    template <class M, class B>
+        requires std::is_base_of_v<B, T>
+    TypeBuilder& Setting(std::string name, M B::*member) {
         d_.settings.push_back(
             {std::move(name),
              [member](Component& c, const json& j, LoadContext& ctx, const std::string& path) {
@@ -80,14 +82,17 @@ public:
              }});
         return *this;
     }
-    TypeBuilder& Op(std::string name, void (T::*fn)()) {
+    template <class B>
+        requires std::is_base_of_v<B, T>
+    TypeBuilder& Op(std::string name, void (B::*fn)()) {
         d_.operations.push_back(
             {std::move(name), [fn](Component& c, const json&) { (static_cast<T&>(c).*fn)(); },
              false});
         return *this;
     }
-    template <class A>
-    TypeBuilder& Op(std::string name, void (T::*fn)(A)) {
+    template <class A, class B>
+        requires std::is_base_of_v<B, T>
+    TypeBuilder& Op(std::string name, void (B::*fn)(A)) {
         using Arg = std::decay_t<A>;
         d_.operations.push_back({std::move(name),
                                  [fn](Component& c, const json& arg) {

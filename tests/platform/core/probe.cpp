@@ -1,0 +1,6 @@
+#include "probe.h"
+
+using probe::EarlyProbe;
+using probe::Probe;
+WK_COMPONENT(Probe)
+WK_COMPONENT(EarlyProbe)
