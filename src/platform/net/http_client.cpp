@@ -260,7 +260,12 @@ struct HttpClient::Impl {
 HttpClient::HttpClient(HttpLimits limits) : limits_(limits) {
     InitLibrariesOnce();
     impl_ = std::make_unique<Impl>(limits_);
-    impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
+    impl_->worker = std::thread([impl = impl_.get()] {
+        impl->Run();
+        // SDL keeps per-thread data (the error text of a failed decode) that only threads of
+        // its own free on exit.
+        SDL_TLSCleanup();
+    });
 }
 
 HttpClient::~HttpClient() {
