@@ -50,4 +50,32 @@ std::vector<int> RunAndKill(Body&& body, std::chrono::microseconds delay) {
     return reports;
 }
 
+// How long body takes, from the fork, to make its first report; the child is then killed.
+// Crash tests scale their kill delays by it, so they hit the same moments in slow builds
+// (sanitizers) as in fast ones.
+template <typename Body>
+std::chrono::microseconds TimeToFirstReport(Body&& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        body(fds[1]);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    int value = 0;
+    while (::read(fds[0], &value, sizeof value) < 0 && errno == EINTR) {
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ::close(fds[0]);
+    return std::chrono::duration_cast<std::chrono::microseconds>(elapsed);
+}
+
 }  // namespace testsupport

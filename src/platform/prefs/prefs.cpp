@@ -67,7 +67,9 @@ std::string TimeStamp() {
 }
 
 // A key as SQLite wants it: a string_view may hold a null pointer, which would bind NULL.
-const char* Bytes(std::string_view s) { return s.data() ? s.data() : ""; }
+const char* Bytes(std::string_view s) {
+    return s.data() ? s.data() : "";
+}
 
 struct DefaultStore {
     std::mutex mutex;
@@ -149,13 +151,19 @@ void Prefs::CloseDefault() {
     if (store.prefs) store.prefs->Close();
 }
 
-std::filesystem::path Prefs::DefaultFile() { return paths::UserData() / "prefs.db"; }
+std::filesystem::path Prefs::DefaultFile() {
+    return paths::UserData() / "prefs.db";
+}
 
 Prefs::Prefs() = default;
 
-Prefs::Prefs(const std::filesystem::path& file) { Open(file); }
+Prefs::Prefs(const std::filesystem::path& file) {
+    Open(file);
+}
 
-Prefs::~Prefs() { Close(); }
+Prefs::~Prefs() {
+    Close();
+}
 
 void Prefs::Open(const std::filesystem::path& file) {
     Close();
@@ -194,8 +202,8 @@ std::optional<std::pair<int, std::string>> Prefs::TryOpen() {
         return std::optional(std::pair{code, std::move(message)});
     };
 
-    int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
@@ -222,7 +230,8 @@ std::optional<std::pair<int, std::string>> Prefs::TryOpen() {
     int ignored = 0;
     while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
         const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
-        std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(all, 0)));
+        std::string key(keyText ? keyText : "",
+                        static_cast<std::size_t>(sqlite3_column_bytes(all, 0)));
         switch (sqlite3_column_type(all, 1)) {
             case SQLITE_INTEGER: {
                 const sqlite3_int64 v = sqlite3_column_int64(all, 1);
@@ -236,7 +245,8 @@ std::optional<std::pair<int, std::string>> Prefs::TryOpen() {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 1));
                 values_.insert_or_assign(
                     std::move(key),
-                    std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(all, 1))));
+                    std::string(text ? text : "",
+                                static_cast<std::size_t>(sqlite3_column_bytes(all, 1))));
                 break;
             }
             default:
@@ -296,7 +306,9 @@ std::string Prefs::GetString(std::string_view key) const {
     return v ? *v : std::string();
 }
 
-bool Prefs::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool Prefs::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 std::vector<std::string> Prefs::Keys() const {
     std::vector<std::string> keys;
@@ -306,13 +318,17 @@ std::vector<std::string> Prefs::Keys() const {
     return keys;
 }
 
-bool Prefs::SetInt(std::string_view key, std::int32_t value) { return Store(key, Value(value)); }
+bool Prefs::SetInt(std::string_view key, std::int32_t value) {
+    return Store(key, Value(value));
+}
 
 bool Prefs::SetString(std::string_view key, std::string_view value) {
     return Store(key, Value(std::string(value)));
 }
 
-bool Prefs::DeleteKey(std::string_view key) { return Store(key, std::nullopt); }
+bool Prefs::DeleteKey(std::string_view key) {
+    return Store(key, std::nullopt);
+}
 
 bool Prefs::DeleteAll() {
     if (batchFailed_) return false;
@@ -339,7 +355,8 @@ bool Prefs::Store(std::string_view key, std::optional<Value> value) {
                 sqlite3_bind_int(statement, 2, *i);
             } else {
                 const std::string& s = std::get<std::string>(*value);
-                sqlite3_bind_text(statement, 2, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+                sqlite3_bind_text(statement, 2, s.data(), static_cast<int>(s.size()),
+                                  SQLITE_STATIC);
             }
         }
         if (!Run(statement, value ? "write" : "delete")) return false;

@@ -20,7 +20,7 @@ struct sqlite3_stmt;
 namespace wk {
 
 class Prefs {
-public:
+  public:
     // The store the game uses. Opened on first use from DefaultFile(); the object lives as long
     // as the process, so references to it stay valid across OpenDefault and CloseDefault.
     static Prefs& Default();
@@ -71,7 +71,7 @@ public:
     // False when there is no usable file and changes live in memory only.
     bool Persistent() const { return db_ != nullptr; }
 
-private:
+  private:
     using Value = std::variant<std::int32_t, std::string>;
     struct KeyHash {
         using is_transparent = void;
