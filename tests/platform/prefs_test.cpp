@@ -1,0 +1,408 @@
+#include "platform/prefs/prefs.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <climits>
+#include <fstream>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <thread>
+#include <variant>
+
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
+#include "support/kill_child.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Value = std::variant<int, std::string>;
+using State = std::map<std::string, Value>;
+
+// Everything a store holds, as read back through its interface. An integer 0 and an empty string
+// read alike (both come out as ""); the tests that compare dumps use neither.
+State Dump(const wk::Prefs& store) {
+    State state;
+    for (const std::string& key : store.Keys()) {
+        const std::string s = store.GetString(key);
+        if (!s.empty() || store.GetInt(key) == 0)
+            state[key] = s;
+        else
+            state[key] = store.GetInt(key);
+    }
+    return state;
+}
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs one statement on the file through a connection of its own.
+void Exec(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+std::string IntegrityCheck(const fs::path& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "cannot open";
+    }
+    std::string result;
+    sqlite3_exec(
+        db, "PRAGMA integrity_check",
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) += values[0] ? values[0] : "";
+            return 0;
+        },
+        &result, nullptr);
+    sqlite3_close(db);
+    return result;
+}
+
+std::vector<fs::path> Aside(const fs::path& dir) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("prefs.db.corrupt-", 0) == 0 && !name.ends_with("-wal") &&
+            !name.ends_with("-shm"))
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+class Prefs : public ::testing::Test {
+  protected:
+    testsupport::TempDir dir;
+    fs::path file = dir / "prefs.db";
+};
+
+TEST_F(Prefs, ValuesReadBackBeforeAndAfterReopen) {
+    const std::string withNul("a\0b", 3);
+    auto check = [&](const wk::Prefs& store) {
+        EXPECT_EQ(store.GetInt("max"), INT32_MAX);
+        EXPECT_EQ(store.GetInt("min"), INT32_MIN);
+        EXPECT_EQ(store.GetInt("zero"), 0);
+        EXPECT_TRUE(store.HasKey("zero"));
+        EXPECT_EQ(store.GetString("lang"), "ZH_CN");
+        EXPECT_EQ(store.GetString("utf8"), "Tiếng Việt 한국어");
+        EXPECT_EQ(store.GetString(withNul), withNul);
+        EXPECT_TRUE(store.HasKey("empty"));
+        EXPECT_EQ(store.GetString("empty"), "");
+        EXPECT_EQ(store.GetString(""), "empty key");
+        // A key holds one value; the other kind reads as its default.
+        EXPECT_EQ(store.GetString("max"), "");
+        EXPECT_EQ(store.GetInt("lang"), 0);
+        EXPECT_EQ(store.GetString("turned"), "now text");
+        EXPECT_EQ(store.GetInt("turned"), 0);
+        // Absent keys.
+        EXPECT_FALSE(store.HasKey("never"));
+        EXPECT_EQ(store.GetInt("never"), 0);
+        EXPECT_EQ(store.GetString("never"), "");
+        EXPECT_FALSE(store.HasKey("gone"));
+        EXPECT_EQ(store.GetInt("gone"), 0);
+    };
+    {
+        wk::Prefs store(file);
+        ASSERT_TRUE(store.Persistent());
+        EXPECT_TRUE(store.SetInt("max", INT32_MAX));
+        EXPECT_TRUE(store.SetInt("min", INT32_MIN));
+        EXPECT_TRUE(store.SetInt("zero", 0));
+        EXPECT_TRUE(store.SetString("lang", "EN"));
+        EXPECT_TRUE(store.SetString("lang", "ZH_CN"));
+        EXPECT_TRUE(store.SetString("utf8", "Tiếng Việt 한국어"));
+        EXPECT_TRUE(store.SetString(withNul, withNul));
+        EXPECT_TRUE(store.SetString("empty", ""));
+        EXPECT_TRUE(store.SetString("", "empty key"));
+        EXPECT_TRUE(store.SetInt("turned", 5));
+        EXPECT_TRUE(store.SetString("turned", "now text"));
+        EXPECT_TRUE(store.SetInt("gone", 3));
+        EXPECT_TRUE(store.DeleteKey("gone"));
+        EXPECT_TRUE(store.DeleteKey("never"));
+        check(store);
+    }
+    wk::Prefs reopened(file);
+    check(reopened);
+    EXPECT_EQ(reopened.Keys().size(), 9u);
+}
+
+TEST_F(Prefs, DeleteAllEmptiesTheFile) {
+    {
+        wk::Prefs store(file);
+        store.SetInt("a", 1);
+        store.SetString("b", "x");
+        EXPECT_TRUE(store.DeleteAll());
+        EXPECT_TRUE(store.Keys().empty());
+        store.SetInt("after", 2);
+    }
+    wk::Prefs reopened(file);
+    EXPECT_EQ(reopened.Keys(), std::vector<std::string>{"after"});
+}
+
+TEST_F(Prefs, BatchCommitsAllOrNothing) {
+    {
+        wk::Prefs store(file);
+        store.SetInt("kept", 1);
+        store.SetString("name", "old");
+        // Committed: all of it, and its reads see its own writes.
+        EXPECT_TRUE(store.Batch([&] {
+            store.SetInt("a", 1);
+            store.SetInt("b", 2);
+            EXPECT_EQ(store.GetInt("a"), 1);
+        }));
+        // Thrown out of: none of it, the emptying included.
+        const State before = Dump(store);
+        EXPECT_THROW(store.Batch([&] {
+            store.SetInt("kept", 99);
+            store.SetString("name", "new");
+            store.DeleteKey("a");
+            store.DeleteAll();
+            store.SetInt("c", 3);
+            throw std::runtime_error("abandoned");
+        }),
+                     std::runtime_error);
+        EXPECT_EQ(Dump(store), before);
+        // An inner batch that throws undoes only its own part.
+        EXPECT_TRUE(store.Batch([&] {
+            store.SetInt("outer", 1);
+            try {
+                store.Batch([&] {
+                    store.SetInt("inner", 1);
+                    store.SetInt("outer", 2);
+                    throw std::runtime_error("inner");
+                });
+            } catch (const std::runtime_error&) {
+            }
+            store.SetInt("outer2", 1);
+        }));
+        EXPECT_EQ(store.GetInt("outer"), 1);
+        EXPECT_FALSE(store.HasKey("inner"));
+    }
+    wk::Prefs reopened(file);
+    EXPECT_EQ(Dump(reopened), (State{{"a", 1},
+                                     {"b", 2},
+                                     {"kept", 1},
+                                     {"name", std::string("old")},
+                                     {"outer", 1},
+                                     {"outer2", 1}}));
+}
+
+// The file refuses one key (a trigger raises an error), so writes can be made to fail at will.
+TEST_F(Prefs, RefusedWriteChangesNothing) {
+    { wk::Prefs(file).SetInt("kept", 1); }
+    Exec(file,
+         "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'poison' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    wk::Log::Capture capture;
+    {
+        wk::Prefs store(file);
+        ASSERT_TRUE(store.Persistent());
+        EXPECT_FALSE(store.SetInt("poison", 1));
+        EXPECT_FALSE(store.HasKey("poison"));
+        EXPECT_EQ(capture.Lines().size(), 1u);
+
+        // One refused write sinks the whole batch: the writes before it and after it too.
+        EXPECT_FALSE(store.Batch([&] {
+            EXPECT_TRUE(store.SetInt("kept", 2));
+            EXPECT_TRUE(store.SetInt("first", 1));
+            store.SetInt("poison", 1);
+            store.SetInt("last", 1);
+        }));
+        EXPECT_EQ(Dump(store), (State{{"kept", 1}}));
+        // The store goes on working after it.
+        EXPECT_TRUE(store.Batch([&] { store.SetInt("next", 1); }));
+    }
+    wk::Prefs reopened(file);
+    EXPECT_EQ(Dump(reopened), (State{{"kept", 1}, {"next", 1}}));
+}
+
+// Damage done to a store with enough entries to span several pages.
+struct Damage {
+    const char* name;
+    void (*apply)(const fs::path& file);
+};
+
+const Damage kDamages[] = {
+    {"garbage", [](const fs::path& f) { WriteBytes(f, std::string(5000, '\x5a') + "junk"); }},
+    {"truncated",
+     [](const fs::path& f) {
+         const std::string b = Bytes(f);
+         WriteBytes(f, b.substr(0, b.size() / 2));
+     }},
+    {"page overwritten",
+     [](const fs::path& f) {
+         std::string b = Bytes(f);
+         std::mt19937 rng(7);
+         for (std::size_t i = std::size_t{4096} * 2; i < std::size_t{4096} * 3 && i < b.size(); ++i)
+             b[i] = static_cast<char>(rng());
+         WriteBytes(f, b);
+     }},
+    {"other schema",
+     [](const fs::path& f) {
+         fs::remove(f);
+         Exec(f, "CREATE TABLE prefs(a, b, c)");
+     }},
+};
+
+TEST_F(Prefs, UnreadableFileIsMovedAsideAndReplaced) {
+    for (const Damage& damage : kDamages) {
+        SCOPED_TRACE(damage.name);
+        for (const auto& entry : fs::directory_iterator(dir.Path())) fs::remove(entry.path());
+        {
+            wk::Prefs store(file);
+            store.Batch([&] {
+                for (int i = 0; i < 600; ++i) store.SetString("key" + std::to_string(i), "value");
+            });
+        }
+        ASSERT_GT(fs::file_size(file), 4096u * 3);
+        damage.apply(file);
+        const std::string damaged = Bytes(file);
+
+        wk::Log::Capture capture;
+        {
+            wk::Prefs store(file);
+            ASSERT_EQ(capture.Lines().size(), 1u);
+            EXPECT_NE(capture.Lines()[0].find("moved to"), std::string::npos) << capture.Lines()[0];
+            EXPECT_TRUE(store.Persistent());
+            EXPECT_TRUE(store.Keys().empty());
+            EXPECT_TRUE(store.SetInt("fresh", 1));
+        }
+        const auto aside = Aside(dir.Path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(Bytes(aside[0]) == damaged) << "the file moved aside is not the damaged one";
+
+        capture.Clear();
+        wk::Prefs reopened(file);
+        EXPECT_TRUE(capture.Lines().empty());
+        EXPECT_EQ(reopened.GetInt("fresh"), 1);
+        EXPECT_EQ(IntegrityCheck(file), "ok");
+    }
+}
+
+TEST_F(Prefs, EmptyFileIsAFreshStore) {
+    WriteBytes(file, "");
+    wk::Log::Capture capture;
+    wk::Prefs store(file);
+    EXPECT_TRUE(capture.Lines().empty());
+    EXPECT_TRUE(store.Persistent());
+    EXPECT_TRUE(Aside(dir.Path()).empty());
+}
+
+TEST_F(Prefs, UnusableFolderKeepsValuesInMemory) {
+    WriteBytes(dir / "not-a-folder", "x");
+    wk::Log::Capture capture;
+    wk::Prefs store(dir / "not-a-folder" / "prefs.db");
+    EXPECT_FALSE(store.Persistent());
+    EXPECT_EQ(capture.Lines().size(), 1u);
+    EXPECT_TRUE(store.SetInt("a", 1));
+    EXPECT_EQ(store.GetInt("a"), 1);
+}
+
+TEST_F(Prefs, DefaultStoreOpensLazilyFromTheDataFolder) {
+    const fs::path savedUserData = wk::paths::UserData();
+    wk::paths::SetUserData(dir.Path());
+    wk::Prefs::CloseDefault();
+
+    // Many threads asking at once get one store, opened once.
+    std::vector<wk::Prefs*> seen(8);
+    std::vector<std::thread> threads;
+    for (auto& slot : seen) threads.emplace_back([&slot] { slot = &wk::Prefs::Default(); });
+    for (auto& t : threads) t.join();
+    for (wk::Prefs* p : seen) EXPECT_EQ(p, seen[0]);
+    wk::Prefs& store = *seen[0];
+    EXPECT_EQ(store.File(), dir / "prefs.db");
+    store.SetInt("a", 1);
+
+    // Re-opening elsewhere keeps the same object.
+    EXPECT_EQ(&wk::Prefs::OpenDefault(dir / "other.db"), &store);
+    EXPECT_EQ(store.GetInt("a"), 0);
+    wk::Prefs::CloseDefault();
+    EXPECT_EQ(wk::Prefs::Default().GetInt("a"), 1);
+
+    wk::Prefs::CloseDefault();
+    wk::paths::SetUserData(savedUserData);
+}
+
+// Sequence number n names one write; the same n always makes the same change, so the parent
+// knows what a killed child was doing. Every 7th is a batch of three keys that must move together.
+void Apply(wk::Prefs& store, int n, bool* ok) {
+    const std::string key = "k" + std::to_string(n % 23);
+    if (n % 7 == 0) {
+        *ok = store.Batch([&] {
+            for (int i = 0; i < 3; ++i) store.SetInt("batch" + std::to_string(i), n);
+        });
+    } else if (n % 5 == 0) {
+        *ok = store.SetString(key, "s" + std::to_string(n));
+    } else {
+        *ok = store.SetInt(key, n);
+    }
+}
+
+void Apply(State& state, int n) {
+    if (n % 7 == 0) {
+        for (int i = 0; i < 3; ++i) state["batch" + std::to_string(i)] = n;
+    } else if (n % 5 == 0) {
+        state["k" + std::to_string(n % 23)] = "s" + std::to_string(n);
+    } else {
+        state["k" + std::to_string(n % 23)] = n;
+    }
+}
+
+TEST_F(Prefs, ReportedWritesSurviveSigkill) {
+    std::mt19937 rng(20240611);
+    std::uniform_int_distribution<int> delayUs(0, 12000);
+    State model;
+    int next = 1;
+    int reportedTotal = 0;
+    constexpr int kRounds = 220;
+    for (int round = 0; round < kRounds; ++round) {
+        const int first = next;
+        const auto reports = testsupport::RunAndKill(
+            [&](int fd) {
+                wk::Prefs store(file);
+                for (int n = first;; ++n) {
+                    bool ok = false;
+                    Apply(store, n, &ok);
+                    testsupport::Report(fd, ok ? n : -n);
+                }
+            },
+            std::chrono::microseconds(delayUs(rng)));
+        for (int n : reports) {
+            ASSERT_EQ(n, next) << "a write failed or was reported out of order";
+            Apply(model, next++);
+        }
+        reportedTotal += static_cast<int>(reports.size());
+
+        ASSERT_EQ(IntegrityCheck(file), "ok") << "round " << round;
+        // The write in flight at the kill may have been committed, as a whole, or not at all.
+        State withInFlight = model;
+        Apply(withInFlight, next);
+        wk::Log::Capture capture;
+        wk::Prefs store(file);
+        ASSERT_TRUE(capture.Lines().empty()) << capture.Lines()[0];
+        const State now = Dump(store);
+        if (now == withInFlight) {
+            model = withInFlight;
+            ++next;
+        } else {
+            ASSERT_EQ(now, model) << "round " << round << ", write " << next;
+        }
+    }
+    // Most rounds must have got some writes done, or the test tested little.
+    EXPECT_GT(reportedTotal, 2 * kRounds);
+}
+
+}  // namespace
