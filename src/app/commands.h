@@ -15,7 +15,21 @@ struct RunOptions {
     bool headless = false;
     double seconds = 10;
     std::vector<std::string> sceneDirs;
+    std::string taps;  // a tap script: levels run headless print their outcome as JSON
+    bool tapsGiven = false;
 };
+
+struct SolveCommand {
+    std::string level;
+    int maxTaps = 3;
+    double grid = 0.5;
+    int threads = 2;
+    double timeLimit = 120;
+};
+
+bool IsLevelName(const std::string& scene);
+int RunLevelScript(const RunOptions& o);
+int Solve(const SolveCommand& o);
 
 // Data folder and log file.
 void ApplyCommon(const CommonOptions& o);

@@ -20,10 +20,30 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     runCmd->add_option("--scene-dir", run.sceneDirs, "Extra folder to look for scenes in");
     runCmd->add_option("--data-dir", common.dataDir, "Folder for saves and logs");
+    runCmd->add_option("--taps", run.taps,
+                       "Tap script for a level: \"TIME:OBJECT;TIME:X,Y\" (game seconds)");
+
+    app::SolveCommand solve;
+    CLI::App* solveCmd = app.add_subcommand("solve", "Search tap sequences that win a level");
+    solveCmd->add_option("level", solve.level, "Level name, e.g. Level_1_1")->required();
+    solveCmd->add_option("--max-taps", solve.maxTaps, "Most taps in a script")
+        ->check(CLI::Range(0, 6));
+    solveCmd->add_option("--grid", solve.grid, "Seconds between candidate tap times")
+        ->check(CLI::Range(0.05, 5.0));
+    solveCmd->add_option("--threads", solve.threads, "Engines searching in parallel")
+        ->check(CLI::Range(1, 64));
+    solveCmd->add_option("--time-limit", solve.timeLimit, "Wall seconds for the search")
+        ->check(CLI::PositiveNumber);
 
     CLI11_PARSE(app, argc, argv);
     app::ApplyCommon(common);
-    if (*runCmd) return app::Run(run, common);
+    if (*solveCmd) return app::Solve(solve);
+    if (*runCmd) {
+        run.tapsGiven = runCmd->count("--taps") > 0;
+        if (run.headless && (run.tapsGiven || app::IsLevelName(run.scene)))
+            return app::RunLevelScript(run);
+        return app::Run(run, common);
+    }
     if (!level.empty()) {
         app::RunOptions one;
         one.scene = level;

@@ -41,6 +41,7 @@ struct OperationDesc {
 struct TypeDesc {
     std::string name;
     int order = 0;  // set-up order: lower first within a scene load
+    bool tappable = false;  // reacts to taps (tools that search tap sequences look for these)
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> make;
     std::vector<SettingDesc> settings;
@@ -69,6 +70,10 @@ public:
 
     TypeBuilder& Order(int order) {
         d_.order = order;
+        return *this;
+    }
+    TypeBuilder& Tappable() {
+        d_.tappable = true;
         return *this;
     }
     // Members of base classes count too.

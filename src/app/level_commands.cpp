@@ -1,0 +1,83 @@
+// Headless level runs with tap scripts, and the solver.
+#include <iostream>
+#include <regex>
+#include <sstream>
+
+#include "app/commands.h"
+#include "level/runner/level_run.h"
+#include "level/runner/solver.h"
+#include "platform/core/load_error.h"
+
+namespace app {
+
+bool IsLevelName(const std::string& scene) {
+    static const std::regex kLevel("Level_[0-9]+_[0-9]+");
+    return std::regex_match(scene, kLevel);
+}
+
+int RunLevelScript(const RunOptions& o) {
+    std::string error;
+    auto script = TapScript::Parse(o.taps, error);
+    if (!script) {
+        std::cerr << "wakeup: bad tap script: " << error << "\n";
+        return 1;
+    }
+    try {
+        LevelRunner runner(o.scene);
+        if (std::string missing = runner.CheckTargets(*script); !missing.empty()) {
+            std::cerr << "wakeup: " << missing << "\n";
+            return 1;
+        }
+        RunResult r = runner.Run(*script, o.seconds);
+        std::cout << r.ToJson() << std::endl;
+        return 0;
+    } catch (const wk::LoadError& e) {
+        std::cerr << "wakeup: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+namespace {
+std::string Describe(const RunResult& r) {
+    std::ostringstream s;
+    s << r.OutcomeText() << " at " << r.seconds << " s (frame " << r.frame << ")";
+    if (r.outcome == LevelOutcome::Kind::Win)
+        s << ", " << r.StarCount() << " star" << (r.StarCount() == 1 ? "" : "s") << " ["
+          << (r.stars[0] ? "win" : "-") << " " << (r.stars[1] ? "coffee" : "-") << " "
+          << (r.stars[2] ? "time" : "-") << "]";
+    return s.str();
+}
+}  // namespace
+
+int Solve(const SolveCommand& o) {
+    try {
+        LevelRunner runner(o.level);
+        SolveOptions opts;
+        opts.maxTaps = o.maxTaps;
+        opts.grid = o.grid;
+        opts.threads = o.threads;
+        opts.timeLimit = o.timeLimit;
+        opts.progress = [](const std::string& line) { std::cerr << line << std::endl; };
+        SolveResult r = ::Solve(runner, opts);
+        std::cout << "level " << o.level << "\n";
+        std::cout << "no taps: " << Describe(r.noTaps) << "\n";
+        if (r.shortest)
+            std::cout << "shortest win: " << r.shortest->taps.taps.size() << " tap(s) \""
+                      << r.shortest->taps.ToText() << "\": " << Describe(*r.shortest) << "\n";
+        else
+            std::cout << "shortest win: none found\n";
+        if (r.bestStars)
+            std::cout << "best stars: \"" << r.bestStars->taps.ToText()
+                      << "\": " << Describe(*r.bestStars) << "\n";
+        std::cout << "searched " << r.runs << " runs; "
+                  << (r.outOfTime ? "the time limit ran out before the search finished"
+                                  : "the search finished within its limits")
+                  << "\n";
+        return 0;
+    } catch (const wk::LoadError& e) {
+        std::cerr << "wakeup: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,160 @@
+#include "level/runner/level_run.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/prefab.h"
+#include "platform/core/registry.h"
+
+namespace {
+
+bool IsTappable(const wk::GameObject& o) {
+    for (auto& c : o.components())
+        if (c->type() && c->type()->tappable) return true;
+    return false;
+}
+
+wk::GameObject* FindTarget(wk::Engine& engine, const std::string& target) {
+    if (wk::GameObject* g = engine.Find(target)) return g;
+    // A bare name anywhere in the level.
+    wk::GameObject* found = nullptr;
+    engine.ForEachObject([&](wk::GameObject& o) {
+        if (!found && o.name == target) found = &o;
+    });
+    return found;
+}
+
+void TapObject(wk::GameObject& obj) {
+    if (!obj.activeInHierarchy()) return;
+    std::vector<wk::Handle<wk::Component>> comps;
+    for (auto& c : obj.components()) comps.emplace_back(c.get());
+    for (auto& h : comps)
+        if (h && h->isActiveAndEnabled()) h->OnTap();
+}
+
+std::string Fixed(double v, int digits) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    return buf;
+}
+
+}  // namespace
+
+std::string RunResult::OutcomeText() const {
+    switch (outcome) {
+        case LevelOutcome::Kind::Win: return "win";
+        case LevelOutcome::Kind::Lose: return "lose";
+        default: return "none";
+    }
+}
+
+std::string RunResult::ToJson() const {
+    nlohmann::json taplist = nlohmann::json::array();
+    for (auto& t : taps.taps) {
+        nlohmann::json j = {{"time", t.time}};
+        if (t.atPoint)
+            j["point"] = {t.point.x, t.point.y};
+        else
+            j["target"] = t.target;
+        taplist.push_back(j);
+    }
+    nlohmann::json j = {{"level", level},
+                        {"outcome", OutcomeText()},
+                        {"seconds", std::stod(Fixed(seconds, 3))},
+                        {"frame", frame},
+                        {"stars", {stars[0], stars[1], stars[2]}},
+                        {"taps", taplist}};
+    return j.dump();
+}
+
+LevelRunner::LevelRunner(const std::string& level) : level_(level) {
+    wk::Engine probe;  // only to find the file the way every engine does
+    auto path = probe.FindSceneFile(level);
+    if (path.empty()) throw wk::LoadError(level + ".json", "", "no level named \"" + level + "\"");
+    file_ = path.filename().string();
+    doc_ = std::make_shared<const nlohmann::json>(wk::ReadJsonFile(path));
+}
+
+LevelRunner::~LevelRunner() = default;
+
+std::string LevelRunner::StoredSolution() const {
+    if (doc_->contains("meta") && (*doc_)["meta"].contains("solution") &&
+        (*doc_)["meta"]["solution"].is_string())
+        return (*doc_)["meta"]["solution"].get<std::string>();
+    return "";
+}
+
+std::vector<std::string> LevelRunner::Tappables() const {
+    wk::Log::SetEcho(false);
+    std::vector<std::string> out;
+    {
+        wk::Engine engine;
+        engine.LoadSceneFromJson(level_, *doc_, file_, wk::LoadMode::Single);
+        engine.ForEachObject([&](wk::GameObject& o) {
+            if (IsTappable(o)) out.push_back(o.Path());
+        });
+    }
+    wk::Log::SetEcho(true);
+    return out;
+}
+
+std::string LevelRunner::CheckTargets(const TapScript& script) const {
+    wk::Log::SetEcho(false);
+    std::string error;
+    {
+        wk::Engine engine;
+        engine.LoadSceneFromJson(level_, *doc_, file_, wk::LoadMode::Single);
+        for (auto& t : script.taps)
+            if (!t.atPoint && !FindTarget(engine, t.target)) {
+                error = "the level " + level_ + " has no object \"" + t.target + "\"";
+                break;
+            }
+    }
+    wk::Log::SetEcho(true);
+    return error;
+}
+
+RunResult LevelRunner::Run(const TapScript& script, double maxSeconds) const {
+    RunResult result;
+    result.level = level_;
+    result.taps = script;
+    LevelOutcome outcome;
+    bool resolved = false;
+    SetOutcomeListener([&](const LevelOutcome& o) {
+        if (!resolved) {
+            outcome = o;
+            resolved = true;
+        }
+    });
+    {
+        wk::Engine engine;
+        engine.LoadSceneFromJson(level_, *doc_, file_, wk::LoadMode::Single);
+        std::size_t next = 0;
+        while (!resolved && engine.time().realtime < maxSeconds && !engine.quitRequested()) {
+            // A tap lands between frames once its time has come.
+            while (next < script.taps.size() && script.taps[next].time <= engine.time().time + 1e-9) {
+                const ScriptTap& t = script.taps[next++];
+                if (t.atPoint) {
+                    if (auto* view = engine.screen().levelView)
+                        engine.input().Tap(view->WorldToScreen(t.point));
+                } else if (wk::GameObject* g = FindTarget(engine, t.target)) {
+                    TapObject(*g);
+                }
+            }
+            engine.Frame();
+        }
+        result.seconds = engine.time().time;
+        result.frame = engine.time().frameCount;
+    }
+    SetOutcomeListener(nullptr);
+    result.outcome = outcome.kind;
+    if (outcome.kind == LevelOutcome::Kind::Win) {
+        result.stars[0] = true;
+        result.stars[1] = outcome.coffee;
+        result.stars[2] = outcome.timeLeft;
+    }
+    return result;
+}

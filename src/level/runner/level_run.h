@@ -1,0 +1,46 @@
+#pragma once
+// Plays a level headless on the virtual clock with a tap script, until its outcome or a time
+// limit. One run = one fresh engine on the calling thread, so runs repeat frame for frame.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "level/runner/outcome.h"
+#include "level/runner/tap_script.h"
+
+struct RunResult {
+    std::string level;
+    LevelOutcome::Kind outcome = LevelOutcome::Kind::None;
+    double seconds = 0;  // game time at the end
+    std::uint64_t frame = 0;
+    bool stars[3] = {false, false, false};
+    TapScript taps;
+
+    int StarCount() const { return stars[0] + stars[1] + stars[2]; }
+    std::string OutcomeText() const;
+    std::string ToJson() const;  // one line
+};
+
+class LevelRunner {
+public:
+    // Reads the level file once; throws wk::LoadError when it is missing or broken.
+    explicit LevelRunner(const std::string& level);
+    ~LevelRunner();
+
+    const std::string& level() const { return level_; }
+    // Objects a script may tap: every object with a tappable component, by path, in scene order.
+    std::vector<std::string> Tappables() const;
+    // The winning script stored with the level ("meta": {"solution": "..."}), or empty.
+    std::string StoredSolution() const;
+    // Empty when every object the script names exists in the level; else the message.
+    std::string CheckTargets(const TapScript& script) const;
+
+    RunResult Run(const TapScript& script, double maxSeconds = 30) const;
+
+private:
+    std::string level_, file_;
+    std::shared_ptr<const nlohmann::json> doc_;
+};

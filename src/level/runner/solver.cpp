@@ -1,0 +1,136 @@
+#include "level/runner/solver.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+#include "platform/core/log.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Candidate {
+    TapScript script;
+    double prefixEnd;  // the game time at which the run without the last tap ended
+};
+
+struct Evaluated {
+    RunResult result;
+    std::size_t index;
+};
+
+bool Better(const RunResult& a, std::size_t ia, const RunResult& b, std::size_t ib) {
+    if (a.StarCount() != b.StarCount()) return a.StarCount() > b.StarCount();
+    if (a.taps.taps.size() != b.taps.taps.size()) return a.taps.taps.size() < b.taps.taps.size();
+    return ia < ib;
+}
+
+}  // namespace
+
+SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
+    SolveResult out;
+    const auto start = Clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    auto say = [&](const std::string& s) {
+        if (o.progress) o.progress(s);
+    };
+
+    wk::Log::SetEcho(false);
+    out.noTaps = runner.Run({}, o.runSeconds);
+    out.runs = 1;
+    if (out.noTaps.outcome == LevelOutcome::Kind::Win) {
+        out.shortest = out.noTaps;
+        out.bestStars = out.noTaps;
+    }
+    const std::vector<std::string> targets = runner.Tappables();
+    double horizon = o.horizon > 0 ? o.horizon
+                     : out.noTaps.outcome != LevelOutcome::Kind::None
+                         ? std::min(out.noTaps.seconds, 12.0)
+                         : 12.0;
+    std::vector<double> times;
+    for (double t = 0; t <= horizon + 1e-9; t += o.grid) times.push_back(std::round(t * 1000) / 1000);
+    say("solve " + runner.level() + ": " + std::to_string(targets.size()) + " tappable objects, " +
+        std::to_string(times.size()) + " tap times, no taps: " + out.noTaps.OutcomeText());
+
+    // Level k holds every script of k taps, times strictly increasing, whose k−1 prefix was
+    // still undecided when the k-th tap comes.
+    std::vector<Candidate> frontier = {{TapScript{}, out.noTaps.outcome == LevelOutcome::Kind::None
+                                                         ? o.runSeconds
+                                                         : out.noTaps.seconds}};
+    const int threads = std::max(1, o.threads);
+    bool stop = out.bestStars && out.bestStars->StarCount() == 3;
+    for (int k = 1; k <= o.maxTaps && !stop && !frontier.empty(); ++k) {
+        std::vector<Candidate> level;
+        for (const auto& c : frontier) {
+            double after = c.script.taps.empty() ? -1 : c.script.taps.back().time;
+            for (double t : times) {
+                if (t <= after + 1e-9 || t >= c.prefixEnd) continue;
+                for (const auto& target : targets) {
+                    Candidate next{c.script, 0};
+                    next.script.taps.push_back({t, target, false, {}});
+                    level.push_back(std::move(next));
+                }
+            }
+        }
+        say("  " + std::to_string(k) + " tap(s): " + std::to_string(level.size()) + " scripts");
+        std::vector<RunResult> results(level.size());
+        std::vector<char> done(level.size(), 0);
+        std::atomic<std::size_t> nextIndex{0};
+        std::atomic<bool> timeUp{false};
+        std::mutex progressMutex;
+        auto lastReport = Clock::now();
+        auto work = [&] {
+            wk::Log::SetEcho(false);
+            for (;;) {
+                if (elapsed() > o.timeLimit) {
+                    timeUp = true;
+                    return;
+                }
+                std::size_t i = nextIndex++;
+                if (i >= level.size()) return;
+                results[i] = runner.Run(level[i].script, o.runSeconds);
+                done[i] = 1;
+                std::lock_guard lock(progressMutex);
+                if (Clock::now() - lastReport > std::chrono::seconds(2)) {
+                    lastReport = Clock::now();
+                    say("    " + std::to_string(std::min(i + 1, level.size())) + "/" +
+                        std::to_string(level.size()) + " runs, " +
+                        std::to_string(static_cast<int>(elapsed())) + " s");
+                }
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+        for (auto& th : pool) th.join();
+
+        std::vector<Candidate> nextFrontier;
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            if (!done[i]) continue;
+            ++out.runs;
+            const RunResult& r = results[i];
+            if (r.outcome == LevelOutcome::Kind::Win) {
+                if (!out.shortest || r.taps.taps.size() < out.shortest->taps.taps.size())
+                    out.shortest = r;
+                if (!out.bestStars || Better(r, i, *out.bestStars, static_cast<std::size_t>(-1)))
+                    out.bestStars = r;
+            } else {
+                nextFrontier.push_back(
+                    {level[i].script,
+                     r.outcome == LevelOutcome::Kind::None ? o.runSeconds : r.seconds});
+            }
+        }
+        if (timeUp) {
+            out.outOfTime = true;
+            break;
+        }
+        frontier = std::move(nextFrontier);
+        if (out.bestStars && out.bestStars->StarCount() == 3) stop = true;
+    }
+    out.complete = !out.outOfTime;
+    wk::Log::SetEcho(true);
+    return out;
+}

@@ -1,0 +1,82 @@
+#include "level/runner/tap_script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    auto b = s.find_first_not_of(" \t");
+    auto e = s.find_last_not_of(" \t");
+    return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+bool ParseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+std::string FormatNumber(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+}  // namespace
+
+std::optional<TapScript> TapScript::Parse(const std::string& text, std::string& error) {
+    TapScript script;
+    std::size_t start = 0;
+    int index = 0;
+    while (start <= text.size()) {
+        auto semi = text.find(';', start);
+        std::string entry = Trim(text.substr(start, semi == std::string::npos ? semi : semi - start));
+        start = semi == std::string::npos ? text.size() + 1 : semi + 1;
+        ++index;
+        if (entry.empty()) continue;
+        auto colon = entry.find(':');
+        if (colon == std::string::npos) {
+            error = "tap " + std::to_string(index) + " \"" + entry + "\": expected TIME:TARGET";
+            return std::nullopt;
+        }
+        ScriptTap tap;
+        std::string time = Trim(entry.substr(0, colon));
+        std::string target = Trim(entry.substr(colon + 1));
+        if (!ParseNumber(time, tap.time) || tap.time < 0) {
+            error = "tap " + std::to_string(index) + ": \"" + time + "\" is not a time in seconds";
+            return std::nullopt;
+        }
+        if (target.empty()) {
+            error = "tap " + std::to_string(index) + ": no target";
+            return std::nullopt;
+        }
+        // "x,y" is a world point when both halves are numbers; anything else names an object.
+        auto comma = target.find(',');
+        double x = 0, y = 0;
+        if (comma != std::string::npos && ParseNumber(Trim(target.substr(0, comma)), x) &&
+            ParseNumber(Trim(target.substr(comma + 1)), y)) {
+            tap.atPoint = true;
+            tap.point = {static_cast<float>(x), static_cast<float>(y)};
+        } else {
+            tap.target = target;
+        }
+        script.taps.push_back(tap);
+    }
+    std::stable_sort(script.taps.begin(), script.taps.end(),
+                     [](const ScriptTap& a, const ScriptTap& b) { return a.time < b.time; });
+    return script;
+}
+
+std::string TapScript::ToText() const {
+    std::string out;
+    for (const auto& t : taps) {
+        if (!out.empty()) out += ";";
+        out += FormatNumber(t.time) + ":";
+        out += t.atPoint ? FormatNumber(t.point.x) + "," + FormatNumber(t.point.y) : t.target;
+    }
+    return out;
+}

@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "level/runner/tap_script.h"
+
+TEST(TapScript, ParsesTargetsPointsAndOrder) {
+    std::string error;
+    auto s = TapScript::Parse(" 3.0:Fan ; 1.5:Ice 2;4:1.5,-0.5;2:Stage/Pusher, left", error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->taps.size(), 4u);
+    EXPECT_EQ(s->taps[0].target, "Ice 2");
+    EXPECT_DOUBLE_EQ(s->taps[0].time, 1.5);
+    EXPECT_EQ(s->taps[1].target, "Stage/Pusher, left");  // a comma alone does not make a point
+    EXPECT_EQ(s->taps[2].target, "Fan");
+    EXPECT_TRUE(s->taps[3].atPoint);
+    EXPECT_EQ(s->taps[3].point, wk::Vec2(1.5f, -0.5f));
+    EXPECT_EQ(s->ToText(), "1.5:Ice 2;2:Stage/Pusher, left;3:Fan;4:1.5,-0.5");
+    auto again = TapScript::Parse(s->ToText(), error);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->ToText(), s->ToText());
+    EXPECT_TRUE(TapScript::Parse("", error)->taps.empty());
+}
+
+TEST(TapScript, RejectsBadEntriesWithAReason) {
+    struct Case {
+        const char* text;
+        const char* words;
+    } cases[] = {
+        {"1.5", "expected TIME:TARGET"}, {"x:Ice", "not a time"}, {"-1:Ice", "not a time"},
+        {"1:", "no target"},             {"1:Ice;nan:Fan", "tap 2"}, {"1e999:Ice", "not a time"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(TapScript::Parse(c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.words), std::string::npos) << c.text << " -> " << error;
+    }
+}
