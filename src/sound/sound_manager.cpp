@@ -217,7 +217,8 @@ void SoundManager::Pause(bool value) {
             if (!cell) continue;
             if (!value) {
                 cell->pause = false;
-            } else if (auto* player = obj->GetComponent<AudioSource>(); player && player->isPlaying()) {
+            } else if (auto* player = obj->GetComponent<AudioSource>();
+                       player && player->isPlaying()) {
                 cell->pause = true;
             }
         }

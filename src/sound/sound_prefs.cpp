@@ -11,7 +11,7 @@ struct Hooks {
 
 thread_local std::unordered_map<std::string, int> t_memory;
 
-Hooks DefaultHooks() {
+Hooks MemoryHooks() {
     t_memory.clear();
     return {[](const std::string& key) {
                 auto it = t_memory.find(key);
@@ -19,6 +19,11 @@ Hooks DefaultHooks() {
             },
             [](const std::string& key, int value) { t_memory[key] = value; }};
 }
+
+// The one line to change when the preference store is wired in:
+//   return {[](const std::string& k) { return wk::Prefs::GetInt(k); },
+//           [](const std::string& k, int v) { wk::Prefs::SetInt(k, v); }};
+Hooks DefaultHooks() { return MemoryHooks(); }
 
 Hooks& Current() {
     thread_local Hooks hooks = DefaultHooks();

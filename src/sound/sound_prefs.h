@@ -1,8 +1,8 @@
 #pragma once
 // Where the sound switches ("music", "sfx") persist. Until the preference store is wired in this
 // is an in-memory map (per thread, like every engine's state). Wiring the store is one line in
-// sound_prefs.cpp: make DefaultHooks() return wk::Prefs' GetInt / SetInt. Tests swap the hooks
-// with Use() and go back with UseDefault().
+// sound_prefs.cpp: DefaultHooks() returns wk::Prefs' GetInt / SetInt instead of the map. Tests
+// swap the hooks with Use() and go back with UseDefault().
 #include <functional>
 #include <string>
 

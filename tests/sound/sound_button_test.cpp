@@ -50,7 +50,8 @@ TEST_F(SoundButtonTest, ThreePressesComeBackToAllOn) {
         const char* shown;
         std::size_t clicks;  // the press's own click
     };
-    const Step steps[] = {{true, false, "Sound", 1}, {true, true, "Mute", 0}, {false, false, "Music", 1}};
+    const Step steps[] = {
+        {true, false, "Sound", 1}, {true, true, "Mute", 0}, {false, false, "Music", 1}};
     int press = 0;
     for (const auto& s : steps) {
         ++press;
@@ -66,6 +67,7 @@ TEST_F(SoundButtonTest, ThreePressesComeBackToAllOn) {
     }
     EXPECT_EQ(Param("VolumeMusic"), 0);
     EXPECT_EQ(Param("VolumeSFX"), 0);
+    EXPECT_EQ(prefs, (std::map<std::string, int>{{"music", 0}, {"sfx", 0}}));
 }
 
 TEST_F(SoundButtonTest, ShowsTheStoredSwitchesWhenEnabled) {

@@ -20,7 +20,8 @@ TEST_F(SoundTest, ManagerSurvivesLoadsAndASecondOneDestroysItself) {
     engine.LoadSceneFromJson("Main", ManagerScene(), "Main.json", wk::LoadMode::Single);
     engine.Frame();
     int managers = 0;
-    engine.ForEachObject([&](GameObject& o) { managers += o.GetComponent<SoundManager>() != nullptr; });
+    engine.ForEachObject(
+        [&](GameObject& o) { managers += o.GetComponent<SoundManager>() != nullptr; });
     EXPECT_EQ(managers, 1);
     EXPECT_EQ(SoundManager::instance.get(), &m);
     EXPECT_EQ(m.musicAudioOut.get(), music);

@@ -28,7 +28,9 @@ protected:
     }
 
     SoundTest() : audio(engine.Service<wk::AudioSystem>()) {
-        SoundPrefs::UseDefault();
+        // The store plugged in the way the preference store will be.
+        SoundPrefs::Use([this](const std::string& k) { return prefs.count(k) ? prefs.at(k) : 0; },
+                        [this](const std::string& k, int v) { prefs[k] = v; });
         SoundRandom::Seed(20260101);
         audio.SetClipFolder(dir.path());
         for (auto& [name, seconds] : Clips()) audio.DefineClip(name, seconds);
@@ -65,6 +67,7 @@ protected:
         return h ? h->GetComponent<SoundCell>() : nullptr;
     }
 
+    std::map<std::string, int> prefs;
     audiotest::TempDir dir;  // an empty clip folder: no file is ever read
     wk::Engine engine;
     wk::AudioSystem& audio;

@@ -10,9 +10,9 @@ namespace wk {
 
 struct ClipData {
     std::string name;
-    double length = 0;             // seconds
-    std::filesystem::path file;    // empty for clips known only by their length
-    void* samples = nullptr;       // backend-owned decoded samples (null when it needs none)
+    double length = 0;           // seconds
+    std::filesystem::path file;  // empty for clips known only by their length
+    void* samples = nullptr;     // backend-owned decoded samples (null when it needs none)
 };
 
 class AudioClip {

@@ -5,7 +5,6 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
 
 namespace wk {
 
@@ -72,9 +71,7 @@ void AudioSource::SetVolume(float v) {
 
 void AudioSource::SetOutput(const std::string& group) {
     AudioSystem* audio = System();
-    if (audio && !audio->mixer().HasGroup(group))
-        Log::Write("Audio: no mixer group \"" + group + "\" for " + gameObject().Path() +
-                   ", playing through Master");
+    if (audio && !audio->mixer().HasGroup(group)) audio->ReportMissingGroup(group);
     output_ = group;
     ApplyGain();
 }

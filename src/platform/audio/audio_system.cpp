@@ -76,7 +76,8 @@ AudioClip AudioSystem::LoadClip(const std::string& name) {
             data->samples = samples;
             slot = AudioClip(std::move(data));
         } else {
-            Log::Write("Audio: cannot read clip \"" + name + "\" (" + file.string() + "): " + error);
+            Log::Write("Audio: cannot read clip \"" + name + "\" (" + file.string() +
+                       "): " + error);
         }
     } else if (auto len = lengths_.find(name); len != lengths_.end()) {
         auto data = std::make_shared<ClipData>();
@@ -98,6 +99,11 @@ void AudioSystem::Unregister(AudioSource& source) { std::erase(sources_, &source
 
 void AudioSystem::RefreshGains() {
     for (AudioSource* s : sources_) s->ApplyGain();
+}
+
+void AudioSystem::ReportMissingGroup(const std::string& group) {
+    if (missingGroups_.insert(group).second)
+        Log::Write("Audio: no mixer group \"" + group + "\", playing through Master");
 }
 
 AudioSystem::SweepId AudioSystem::AddSweep(Component& owner, std::function<void()> fn) {

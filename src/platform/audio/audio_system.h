@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/audio/audio_backend.h"
@@ -50,6 +51,8 @@ public:
     void Register(AudioSource& source);
     void Unregister(AudioSource& source);
     void RefreshGains();
+    // Logs once per group name.
+    void ReportMissingGroup(const std::string& group);
 
     // --- sweeps: called every frame at the audio step while `owner` is active and enabled.
     using SweepId = std::uint64_t;
@@ -70,6 +73,7 @@ private:
     std::unordered_map<std::string, double> lengths_;
     std::unordered_map<std::string, AudioClip> clips_;  // empty clips too: logged once
     std::vector<AudioSource*> sources_;
+    std::unordered_set<std::string> missingGroups_;
     std::vector<Sweep> sweeps_;
     SweepId nextSweep_ = 1;
 };

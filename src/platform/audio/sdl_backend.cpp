@@ -54,7 +54,8 @@ bool SdlBackend::LoadSamples(const std::filesystem::path& file, void*& samples,
 int SdlBackend::FreeChannel() {
     for (;;) {
         for (std::size_t ch = 0; ch < owner_.size(); ++ch)
-            if (!Mix_Playing(static_cast<int>(ch))) return static_cast<int>(ch);  // paused counts as playing
+            // A paused channel counts as playing, so it is never taken from its voice.
+            if (!Mix_Playing(static_cast<int>(ch))) return static_cast<int>(ch);
         int n = static_cast<int>(owner_.size());
         if (n >= kMaxChannels) return -1;
         n = Mix_AllocateChannels(std::min(n * 2, kMaxChannels));

@@ -10,9 +10,9 @@ TEST(AudioMixer, DecibelsToGain) {
     struct Case {
         float dB, gain;
     };
-    const Case cases[] = {{0, 1},       {-6.0206f, 0.5f}, {-20, 0.1f}, {-40, 0.01f},
-                          {-79.9f, 1.0116e-4f}, {-80, 0},  {-200, 0},   {20, 10},
-                          {40, 10}};
+    const Case cases[] = {
+        {0, 1},   {-6.0206f, 0.5f}, {-20, 0.1f}, {-40, 0.01f}, {-79.9f, 1.0116e-4f},
+        {-80, 0}, {-200, 0},        {20, 10},    {40, 10}};
     for (const auto& c : cases) EXPECT_NEAR(wk::AudioMixer::DbToGain(c.dB), c.gain, 1e-5) << c.dB;
     EXPECT_FLOAT_EQ(wk::AudioMixer::GainToDb(0.5f), -6.0206f);
     EXPECT_FLOAT_EQ(wk::AudioMixer::GainToDb(0), -80);
@@ -69,5 +69,7 @@ TEST(AudioMixer, PlayerGainIsVolumeTimesGroupGainAndFollowsTheMixer) {
     wk::Log::Capture cap;
     src->SetOutput("Nowhere");
     EXPECT_FLOAT_EQ(src->EffectiveGain(), 1);  // through Master
-    EXPECT_EQ(cap.Lines().size(), 1u);
+    engine.CreateObject("Other").AddComponent<wk::AudioSource>()->SetOutput("Nowhere");
+    EXPECT_EQ(cap.Lines(), std::vector<std::string>{
+                               "Audio: no mixer group \"Nowhere\", playing through Master"});
 }

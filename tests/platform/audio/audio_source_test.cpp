@@ -113,7 +113,8 @@ TEST_F(NullSourceTest, SceneSettingsAndPlayOnAwake) {
 namespace {
 // SDL_AUDIODRIVER is "dummy" in tests: a real mixer with no speaker behind it.
 struct SdlEngine {
-    SdlEngine() : engine(std::make_unique<wk::SystemClock>()), audio(engine.Service<wk::AudioSystem>()) {}
+    SdlEngine()
+        : engine(std::make_unique<wk::SystemClock>()), audio(engine.Service<wk::AudioSystem>()) {}
     wk::Engine engine;
     wk::AudioSystem& audio;
 };
