@@ -73,10 +73,14 @@ double Svf::Process(double x, FilterMode mode) {
     ic1_ = 2.0 * v1 - ic1_;
     ic2_ = 2.0 * v2 - ic2_;
     switch (mode) {
-        case FilterMode::Lowpass: return v2;
-        case FilterMode::Highpass: return x - k_ * v1 - v2;
-        case FilterMode::Bandpass: return k_ * v1;  // unity gain at the centre, whatever the q
-        case FilterMode::Notch: return x - k_ * v1;
+        case FilterMode::Lowpass:
+            return v2;
+        case FilterMode::Highpass:
+            return x - k_ * v1 - v2;
+        case FilterMode::Bandpass:
+            return k_ * v1;  // unity gain at the centre, whatever the q
+        case FilterMode::Notch:
+            return x - k_ * v1;
     }
     return x;
 }

@@ -18,13 +18,13 @@ inline constexpr double kTwoPi = 2.0 * kPi;
 // PCG32. The standard distributions differ between library vendors, and a clip must come out
 // byte-identical on every machine.
 class Rng {
-public:
+  public:
     explicit Rng(uint64_t seed);
     uint32_t Next();
     double Uniform() { return Next() * (1.0 / 4294967296.0); }  // [0, 1)
     double Bipolar() { return 2.0 * Uniform() - 1.0; }
 
-private:
+  private:
     uint64_t state_ = 0;
     uint64_t inc_ = 0;
 };
@@ -32,7 +32,9 @@ private:
 // FNV-1a: seeds derived from names stay stable when clips are added or reordered.
 uint64_t Hash(std::string_view text, uint64_t salt = 0);
 
-inline double Wrap(double phase) { return phase - std::floor(phase); }
+inline double Wrap(double phase) {
+    return phase - std::floor(phase);
+}
 
 // Correction that rounds off a saw or square edge at phase t (increment dt) to keep it from
 // aliasing into audible whistles on high notes.
@@ -40,11 +42,11 @@ double PolyBlep(double t, double dt);
 
 // Topology-preserving state-variable filter: stays stable while its cutoff moves every sample.
 class Svf {
-public:
+  public:
     void Set(double cutoff, double q);
     double Process(double x, FilterMode mode);
 
-private:
+  private:
     double a1_ = 0, a2_ = 0, a3_ = 0, k_ = 1;
     double ic1_ = 0, ic2_ = 0;
     double cutoff_ = -1, q_ = -1;
@@ -54,7 +56,7 @@ private:
 double EnvelopeAt(const Envelope& env, double t, double gate);
 
 class DcBlocker {
-public:
+  public:
     double Process(double x) {
         double y = x - x1_ + 0.99786 * y1_;  // about 15 Hz
         x1_ = x;
@@ -62,18 +64,18 @@ public:
         return y;
     }
 
-private:
+  private:
     double x1_ = 0, y1_ = 0;
 };
 
 // Freeverb's comb and all-pass network; `spread` offsets the delay lines of the right channel.
 class Reverb {
-public:
+  public:
     Reverb(double size, double damp, int spread);
     double Process(double x);
     static double TailSeconds(double size) { return 1.0 + 4.0 * size; }
 
-private:
+  private:
     struct Line {
         std::vector<double> buf;
         size_t pos = 0;
@@ -86,12 +88,12 @@ private:
 
 // Feedback echo whose repeats darken a little each time, like tape.
 class Echo {
-public:
+  public:
     Echo(double seconds, double feedback);
     double Process(double x);
     static double TailSeconds(double seconds, double feedback);
 
-private:
+  private:
     std::vector<double> buf_;
     size_t pos_ = 0;
     double feedback_ = 0, tone_ = 0;

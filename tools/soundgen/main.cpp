@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     fs::create_directories(out_dir, ec);
     // Clips are independent, so they render side by side.
     std::vector<std::future<soundgen::Audio>> jobs;
+    jobs.reserve(clips.size());
     for (const auto& clip : clips) {
         jobs.push_back(std::async(std::launch::async, soundgen::RenderClip, std::cref(clip)));
     }
@@ -98,7 +99,8 @@ int main(int argc, char** argv) {
         if (levels) {
             std::printf("%-20s peak %6.1f dBFS  rms %6.1f dBFS  %.2f s\n", clips[i].name.c_str(),
                         20 * std::log10(audio.raw_peak + 1e-12),
-                        20 * std::log10(audio.raw_rms + 1e-12), audio.Frames() / 44100.0);
+                        20 * std::log10(audio.raw_rms + 1e-12),
+                        static_cast<double>(audio.Frames()) / 44100.0);
         }
         if (!soundgen::WriteWav(path, audio)) {
             std::cerr << path.string() << ": cannot write\n";

@@ -73,7 +73,7 @@ std::string Str(double v) {
 
 // The words of one line after its keyword, read left to right.
 class Cursor {
-public:
+  public:
     Cursor(const std::string& file, int line, const std::vector<std::string>& words)
         : file_(file), line_(line), words_(words) {}
 
@@ -103,7 +103,8 @@ public:
     double Number(std::string_view what, double lo, double hi) {
         std::string w = Word(what);
         double v = 0;
-        if (!ParseValue(w, v, nullptr)) Fail("'" + w + "' is not a number (" + std::string(what) + ")");
+        if (!ParseValue(w, v, nullptr))
+            Fail("'" + w + "' is not a number (" + std::string(what) + ")");
         CheckRange(what, v, lo, hi);
         return v;
     }
@@ -145,14 +146,15 @@ public:
         }
     }
 
-private:
+  private:
     std::string Near() const { return Done() ? "" : ", not '" + words_[pos_] + "'"; }
     double RampPoint(std::string_view what, double lo, double hi, bool* relative, bool notes,
                      bool first) {
         std::string w = Word(what);
         double v = 0;
         bool rel = false;
-        if (!ParseValue(w, v, relative ? &rel : nullptr) && !(notes && NoteFrequency(w, v))) {
+        if (!ParseValue(w, v, relative != nullptr ? &rel : nullptr) &&
+            !(notes && NoteFrequency(w, v))) {
             Fail("'" + w + "' is not a number (" + std::string(what) + ")");
         }
         if (relative) {
@@ -186,9 +188,9 @@ bool ParseLayerLine(Cursor& c, Layer& layer) {
     const std::string& kw = c.keyword();
     if (kw == "wave") {
         static const std::map<std::string, Wave> kWaves{
-            {"sine", Wave::Sine},   {"triangle", Wave::Triangle}, {"square", Wave::Square},
-            {"saw", Wave::Saw},     {"pulse", Wave::Pulse},       {"noise", Wave::Noise},
-            {"dust", Wave::Dust},   {"partials", Wave::Partials}};
+            {"sine", Wave::Sine}, {"triangle", Wave::Triangle}, {"square", Wave::Square},
+            {"saw", Wave::Saw},   {"pulse", Wave::Pulse},       {"noise", Wave::Noise},
+            {"dust", Wave::Dust}, {"partials", Wave::Partials}};
         std::string name = c.Word("wave name");
         auto it = kWaves.find(name);
         if (it == kWaves.end()) {
@@ -248,12 +250,14 @@ bool ParseLayerLine(Cursor& c, Layer& layer) {
         p.t60 = c.Number("partial decay time", 0.001, 30);
         layer.partials.push_back(p);
     } else if (kw == "filter") {
-        static const std::map<std::string, FilterMode> kModes{
-            {"lowpass", FilterMode::Lowpass}, {"highpass", FilterMode::Highpass},
-            {"bandpass", FilterMode::Bandpass}, {"notch", FilterMode::Notch}};
+        static const std::map<std::string, FilterMode> kModes{{"lowpass", FilterMode::Lowpass},
+                                                              {"highpass", FilterMode::Highpass},
+                                                              {"bandpass", FilterMode::Bandpass},
+                                                              {"notch", FilterMode::Notch}};
         std::string name = c.Word("filter type");
         auto it = kModes.find(name);
-        if (it == kModes.end()) c.Fail("unknown filter '" + name + "' (lowpass, highpass, bandpass, notch)");
+        if (it == kModes.end())
+            c.Fail("unknown filter '" + name + "' (lowpass, highpass, bandpass, notch)");
         Filter filter;
         filter.mode = it->second;
         filter.cutoff = c.RampOf("cutoff", 0.01, 22050, &filter.relative);
@@ -264,13 +268,21 @@ bool ParseLayerLine(Cursor& c, Layer& layer) {
         while (!c.Done()) {
             std::string key = c.Word("envelope stage");
             Envelope& e = layer.env;
-            if (key == "attack") e.attack = c.Number("attack", 0, 30);
-            else if (key == "hold") e.hold = c.Number("hold", 0, 30);
-            else if (key == "decay") e.decay = c.Number("decay", 0, 30);
-            else if (key == "sustain") e.sustain = c.Number("sustain", 0, 1);
-            else if (key == "release") e.release = c.Number("release", 0, 30);
-            else if (key == "gate") layer.gate = c.Number("gate time", 0, 600);
-            else c.Fail("unknown envelope stage '" + key + "' (attack, hold, decay, sustain, gate, release)");
+            if (key == "attack")
+                e.attack = c.Number("attack", 0, 30);
+            else if (key == "hold")
+                e.hold = c.Number("hold", 0, 30);
+            else if (key == "decay")
+                e.decay = c.Number("decay", 0, 30);
+            else if (key == "sustain")
+                e.sustain = c.Number("sustain", 0, 1);
+            else if (key == "release")
+                e.release = c.Number("release", 0, 30);
+            else if (key == "gate")
+                layer.gate = c.Number("gate time", 0, 600);
+            else
+                c.Fail("unknown envelope stage '" + key +
+                       "' (attack, hold, decay, sustain, gate, release)");
         }
     } else if (kw == "level") {
         layer.level = c.RampOf("level", 0, 10);
@@ -292,7 +304,7 @@ bool ParseLayerLine(Cursor& c, Layer& layer) {
 }
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string file) : file_(std::move(file)) {}
 
     std::vector<Clip> Run(std::string_view text) {
@@ -316,7 +328,7 @@ public:
         return std::move(clips_);
     }
 
-private:
+  private:
     enum class Block { None, Clip, Patch, Song };
 
     // Per-track reading state: notes continue where the previous line stopped.
@@ -334,10 +346,13 @@ private:
 
     void Line(Cursor& c) {
         switch (block_) {
-            case Block::None: return Open(c);
+            case Block::None:
+                return Open(c);
             case Block::Clip:
-            case Block::Patch: return VoiceLine(c);
-            case Block::Song: return SongLine(c);
+            case Block::Patch:
+                return VoiceLine(c);
+            case Block::Song:
+                return SongLine(c);
         }
     }
 
@@ -358,7 +373,8 @@ private:
         }
         for (const Clip& other : clips_) {
             if (other.name == name) {
-                c.Fail("clip '" + name + "' is already defined on line " + std::to_string(other.line));
+                c.Fail("clip '" + name + "' is already defined on line " +
+                       std::to_string(other.line));
             }
         }
         clip_ = Clip{};
@@ -388,7 +404,8 @@ private:
             c.Finish();
             Layer layer;
             layer.line = c.line();
-            layer.seed = Hash(voice.name.empty() ? clip_.name : voice.name, voice.layers.size() + 1);
+            layer.seed =
+                Hash(voice.name.empty() ? clip_.name : voice.name, voice.layers.size() + 1);
             voice.layers.push_back(layer);
             in_layer_ = true;
             return;
@@ -449,7 +466,8 @@ private:
             Fail(layer.line, "'wave dust' needs a 'density' (impulses per second)");
         }
         if (!instrument && clip_.length <= 0 && LayerEnd(layer, kForever) == kForever) {
-            Fail(layer.line, "layer never ends: give it 'gate' or 'sustain 0', or the clip a 'length'");
+            Fail(layer.line,
+                 "layer never ends: give it 'gate' or 'sustain 0', or the clip a 'length'");
         }
     }
 
@@ -543,8 +561,8 @@ private:
 
     bool TrackLine(Cursor& c, Song& song) {
         const std::string& kw = c.keyword();
-        static const char* const kTrackWords[] = {"patch", "gain",  "pan",  "legato", "transpose",
-                                                  "send",  "step",  "hit",  "notes",  "grid"};
+        static const char* const kTrackWords[] = {"patch", "gain", "pan", "legato", "transpose",
+                                                  "send",  "step", "hit", "notes",  "grid"};
         bool known = false;
         for (const char* w : kTrackWords) known = known || kw == w;
         if (!known) return false;
@@ -564,9 +582,12 @@ private:
         } else if (kw == "send") {
             if (c.Done()) c.Fail("'send' expects 'reverb R' and/or 'delay D'");
             while (!c.Done()) {
-                if (c.Accept("reverb")) track.reverb_send = c.Number("reverb send", 0, 4);
-                else if (c.Accept("delay")) track.delay_send = c.Number("delay send", 0, 4);
-                else c.Fail("'send' expects 'reverb R' and/or 'delay D'");
+                if (c.Accept("reverb"))
+                    track.reverb_send = c.Number("reverb send", 0, 4);
+                else if (c.Accept("delay"))
+                    track.delay_send = c.Number("delay send", 0, 4);
+                else
+                    c.Fail("'send' expects 'reverb R' and/or 'delay D'");
             }
         } else if (kw == "step") {
             state_.step = c.Number("step in beats", 0.01, 16);
@@ -600,15 +621,17 @@ private:
 
     void Sequence(const std::vector<Token>& raw, bool grid, Track& track, const Song& song,
                   int depth) {
-        if (depth > 16) Fail(raw.empty() ? 0 : raw[0].line, "phrases nest too deep (one uses itself?)");
+        if (depth > 16)
+            Fail(raw.empty() ? 0 : raw[0].line, "phrases nest too deep (one uses itself?)");
         std::vector<Token> tokens = SplitBrackets(raw);
         for (size_t i = 0; i < tokens.size(); ++i) {
             const Token& t = tokens[i];
             if (t.text == "|") {
                 double into = std::fmod(state_.position, song.meter);
                 if (std::min(into, song.meter - into) > 1e-6) {
-                    Fail(t.line, "bar check failed: " + Str(into) + " beats into bar " +
-                                     std::to_string(static_cast<int>(state_.position / song.meter) + 1));
+                    Fail(t.line,
+                         "bar check failed: " + Str(into) + " beats into bar " +
+                             std::to_string(static_cast<int>(state_.position / song.meter) + 1));
                 }
             } else if (t.text == "[") {
                 int nesting = 1;
@@ -650,16 +673,24 @@ private:
         for (char ch : t.text) {
             double velocity = 0;
             switch (ch) {
-                case '.': break;
-                case 'o': velocity = 0.45; break;
-                case 'x': velocity = 0.75; break;
-                case 'X': velocity = 1.0; break;
+                case '.':
+                    break;
+                case 'o':
+                    velocity = 0.45;
+                    break;
+                case 'x':
+                    velocity = 0.75;
+                    break;
+                case 'X':
+                    velocity = 1.0;
+                    break;
                 default:
                     Fail(t.line, std::string("grid step '") + ch +
                                      "' is not one of . o x X (rest, soft, normal, accent)");
             }
             if (velocity > 0) {
-                track.events.push_back({t.line, state_.position, state_.step, {state_.hit}, velocity});
+                track.events.push_back(
+                    {t.line, state_.position, state_.step, {state_.hit}, velocity});
             }
             state_.position += state_.step;
         }
@@ -691,7 +722,8 @@ private:
             std::string_view name = s.substr(0, plus);
             double f = 0;
             if (!NoteFrequency(name, f)) {
-                Fail(t.line, "'" + std::string(name) + "' is not a note (like C4, F#3, Bb5) or 'r'");
+                Fail(t.line,
+                     "'" + std::string(name) + "' is not a note (like C4, F#3, Bb5) or 'r'");
             }
             ev.freqs.push_back(f * std::exp2(state_.transpose / 12.0));
             s = plus == std::string_view::npos ? std::string_view{} : s.substr(plus + 1);
@@ -704,7 +736,8 @@ private:
         if (song.tracks.empty()) Fail(block_line_, block_word_ + " has no tracks");
         if (song.loop && song.bars <= 0) Fail(block_line_, "a looping song needs 'bars'");
         for (const Track& track : song.tracks) {
-            if (track.patch_name.empty()) Fail(track.line, "track '" + track.name + "' has no 'patch'");
+            if (track.patch_name.empty())
+                Fail(track.line, "track '" + track.name + "' has no 'patch'");
             if (!song.loop) continue;
             for (const NoteEvent& ev : track.events) {
                 if (ev.beat + ev.beats > song.Beats() + 1e-6) {
@@ -723,7 +756,8 @@ private:
             if (!clip.song) continue;
             for (Track& track : clip.song->tracks) {
                 auto it = patches_.find(track.patch_name);
-                if (it == patches_.end()) Fail(track.patch_line, "unknown patch '" + track.patch_name + "'");
+                if (it == patches_.end())
+                    Fail(track.patch_line, "unknown patch '" + track.patch_name + "'");
                 track.patch = it->second;
             }
         }
@@ -749,7 +783,8 @@ bool NoteFrequency(std::string_view name, double& freq) {
     if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') return false;
     int semis = kSemitone[name[0] - 'A'];
     size_t i = 1;
-    for (; i < name.size() && (name[i] == '#' || name[i] == 'b'); ++i) semis += name[i] == '#' ? 1 : -1;
+    for (; i < name.size() && (name[i] == '#' || name[i] == 'b'); ++i)
+        semis += name[i] == '#' ? 1 : -1;
     int octave = 0;
     auto [end, err] = std::from_chars(name.data() + i, name.data() + name.size(), octave);
     if (err != std::errc() || end != name.data() + name.size() || i == name.size() || octave < -1 ||

@@ -20,9 +20,13 @@ std::vector<double> RenderEffect(const Clip& clip) {
     }
     const Effects& fx = clip.fx;
     size_t tail = 0;
-    if (fx.reverb_mix > 0) tail = std::max(tail, static_cast<size_t>(Reverb::TailSeconds(fx.reverb_size) * kRate));
-    if (fx.delay_mix > 0) tail = std::max(tail, static_cast<size_t>(Echo::TailSeconds(fx.delay_time, fx.delay_feedback) * kRate));
-    size_t length = clip.length > 0 ? static_cast<size_t>(std::lround(clip.length * kRate)) : dry.size() + tail;
+    if (fx.reverb_mix > 0)
+        tail = std::max(tail, static_cast<size_t>(Reverb::TailSeconds(fx.reverb_size) * kRate));
+    if (fx.delay_mix > 0)
+        tail = std::max(
+            tail, static_cast<size_t>(Echo::TailSeconds(fx.delay_time, fx.delay_feedback) * kRate));
+    size_t length =
+        clip.length > 0 ? static_cast<size_t>(std::lround(clip.length * kRate)) : dry.size() + tail;
     dry.resize(length, 0.0);
 
     std::vector<double> out = dry;
@@ -64,8 +68,10 @@ void TrimEdges(Audio& audio, double peak) {
     while (last > first && FrameLevel(audio, last - 1) < 0.001 * peak) --last;
     const size_t fade = std::min<size_t>(static_cast<size_t>(0.008 * kRate), last - first);
     for (auto& ch : audio.channels) {
-        ch = std::vector<double>(ch.begin() + static_cast<long>(first), ch.begin() + static_cast<long>(last));
-        for (size_t i = 0; i < fade; ++i) ch[ch.size() - 1 - i] *= static_cast<double>(i) / fade;
+        ch = std::vector<double>(ch.begin() + static_cast<long>(first),
+                                 ch.begin() + static_cast<long>(last));
+        for (size_t i = 0; i < fade; ++i)
+            ch[ch.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
     }
 }
 
@@ -94,7 +100,8 @@ Audio RenderClip(const Clip& clip) {
         for (double v : ch) sum += v * v;
     }
     audio.raw_peak = peak;
-    audio.raw_rms = std::sqrt(sum / std::max<double>(1.0, static_cast<double>(audio.Frames() * audio.channels.size())));
+    audio.raw_rms = std::sqrt(
+        sum / std::max<double>(1.0, static_cast<double>(audio.Frames() * audio.channels.size())));
     if (!loop) {
         TrimEdges(audio, peak);
         peak = Peak(audio);

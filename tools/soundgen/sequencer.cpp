@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <future>
 
 #include "dsp.h"
 #include "voice.h"
@@ -36,23 +38,63 @@ std::vector<double> Fold(const std::vector<double>& in, size_t period) {
     return out;
 }
 
+// The notes of a track that start within [from, to) beats, in a buffer that starts at `offset`.
+struct Part {
+    size_t offset = 0;
+    std::vector<double> samples;
+};
+
+Part RenderPart(const Song& song, const Track& track, double from, double to) {
+    Part part;
+    part.offset = static_cast<size_t>(std::lround(BeatToSeconds(song, from) * kRate));
+    const double shift = static_cast<double>(part.offset) / kRate;
+    for (size_t i = 0; i < track.events.size(); ++i) {
+        const NoteEvent& ev = track.events[i];
+        if (ev.beat < from || ev.beat >= to) continue;
+        double t0 = BeatToSeconds(song, ev.beat);
+        double t1 = BeatToSeconds(song, ev.beat + ev.beats);
+        for (size_t k = 0; k < ev.freqs.size(); ++k) {
+            NoteOn note{ev.freqs[k], (t1 - t0) * track.legato, ev.velocity,
+                        Hash(track.name, i * 8 + k + 1)};
+            AddVoice(track.patch, note, t0 - shift, part.samples);
+        }
+    }
+    return part;
+}
+
 }  // namespace
 
 std::vector<std::vector<double>> RenderSong(const Song& song, int channels) {
     std::vector<std::vector<double>> mix(static_cast<size_t>(channels));
     std::vector<double> reverb_bus, echo_bus;
 
+    // Each track is cut by time into a few parts that render side by side. The parts are summed
+    // in a fixed order, so the result is the same bit for bit however they are scheduled.
+    constexpr int kParts = 4;
+    double end = 0;
     for (const Track& track : song.tracks) {
+        for (const NoteEvent& ev : track.events) end = std::max(end, ev.beat + ev.beats);
+    }
+    std::vector<std::future<Part>> jobs;
+    jobs.reserve(song.tracks.size() * kParts);
+    for (const Track& track : song.tracks) {
+        for (int p = 0; p < kParts; ++p) {
+            double from = end * p / kParts;
+            double to = p == kParts - 1 ? kForever : end * (p + 1) / kParts;
+            jobs.push_back(std::async(std::launch::async, RenderPart, std::cref(song),
+                                      std::cref(track), from, to));
+        }
+    }
+    for (size_t t = 0; t < song.tracks.size(); ++t) {
+        const Track& track = song.tracks[t];
         std::vector<double> buf;
-        for (size_t i = 0; i < track.events.size(); ++i) {
-            const NoteEvent& ev = track.events[i];
-            double t0 = BeatToSeconds(song, ev.beat);
-            double t1 = BeatToSeconds(song, ev.beat + ev.beats);
-            for (size_t k = 0; k < ev.freqs.size(); ++k) {
-                NoteOn note{ev.freqs[k], (t1 - t0) * track.legato, ev.velocity,
-                            Hash(track.name, i * 8 + k + 1)};
-                AddVoice(track.patch, note, t0, buf);
+        for (int p = 0; p < kParts; ++p) {
+            Part part = jobs[t * kParts + p].get();
+            if (buf.size() < part.offset + part.samples.size()) {
+                buf.resize(part.offset + part.samples.size(), 0.0);
             }
+            for (size_t n = 0; n < part.samples.size(); ++n)
+                buf[part.offset + n] += part.samples[n];
         }
         if (channels == 1) {
             AddInto(mix[0], buf, track.gain);
@@ -69,12 +111,15 @@ std::vector<std::vector<double>> RenderSong(const Song& song, int channels) {
     size_t length = 0;
     for (const auto& ch : mix) length = std::max(length, ch.size());
     if (!reverb_bus.empty()) {
-        length = std::max(length, reverb_bus.size() +
-                                      static_cast<size_t>(Reverb::TailSeconds(song.reverb_size) * kRate));
+        length = std::max(
+            length,
+            reverb_bus.size() + static_cast<size_t>(Reverb::TailSeconds(song.reverb_size) * kRate));
     }
     if (!echo_bus.empty() && echo_seconds > 0) {
-        length = std::max(length, echo_bus.size() + static_cast<size_t>(
-                                      Echo::TailSeconds(echo_seconds, song.delay_feedback) * kRate));
+        length = std::max(
+            length,
+            echo_bus.size() +
+                static_cast<size_t>(Echo::TailSeconds(echo_seconds, song.delay_feedback) * kRate));
     }
     for (auto& ch : mix) ch.resize(length, 0.0);
     reverb_bus.resize(length, 0.0);
@@ -92,7 +137,8 @@ std::vector<std::vector<double>> RenderSong(const Song& song, int channels) {
     for (size_t c = 0; c < mix.size(); ++c) {
         Reverb reverb(song.reverb_size, song.reverb_damp, static_cast<int>(c) * 23);
         DcBlocker dc;
-        for (size_t n = 0; n < length; ++n) mix[c][n] = dc.Process(mix[c][n] + reverb.Process(reverb_bus[n]));
+        for (size_t n = 0; n < length; ++n)
+            mix[c][n] = dc.Process(mix[c][n] + reverb.Process(reverb_bus[n]));
     }
 
     if (song.loop) {

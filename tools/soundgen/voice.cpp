@@ -11,8 +11,10 @@ namespace {
 
 double Oscillator(Wave wave, double phase, double dt, double duty, bool smooth) {
     switch (wave) {
-        case Wave::Sine: return std::sin(kTwoPi * phase);
-        case Wave::Triangle: return 1.0 - 4.0 * std::abs(Wrap(phase + 0.25) - 0.5);
+        case Wave::Sine:
+            return std::sin(kTwoPi * phase);
+        case Wave::Triangle:
+            return 1.0 - 4.0 * std::abs(Wrap(phase + 0.25) - 0.5);
         case Wave::Saw: {
             double t = Wrap(phase + 0.5);  // starts at zero rather than on an edge
             return 2.0 * t - 1.0 - (smooth ? PolyBlep(t, dt) : 0.0);
@@ -25,13 +27,14 @@ double Oscillator(Wave wave, double phase, double dt, double duty, bool smooth) 
             if (smooth) v += PolyBlep(t, dt) - PolyBlep(Wrap(t - w + 1.0), dt);
             return v;
         }
-        default: return 0.0;
+        default:
+            return 0.0;
     }
 }
 
 // Random gain wander, held and smoothed: arcs and failing motors never hum steadily.
 class Flicker {
-public:
+  public:
     Flicker(double rate, double depth, Rng& rng) : rate_(rate), depth_(depth), rng_(rng) {}
     double Next() {
         if (rate_ <= 0) return 1.0;
@@ -43,7 +46,7 @@ public:
         return level_;
     }
 
-private:
+  private:
     double rate_, depth_;
     Rng& rng_;
     int left_ = 0;
@@ -105,12 +108,15 @@ void AddLayer(const Layer& layer, const NoteOn& note, double at, double limit,
         double pm = 0;
         if (layer.fm) {
             pm = layer.fm_index.At(t) * std::sin(kTwoPi * mod_phase);
-            mod_phase = Wrap(mod_phase + (layer.fm_freq > 0 ? layer.fm_freq : f * layer.fm_ratio) / kRate);
+            mod_phase =
+                Wrap(mod_phase + (layer.fm_freq > 0 ? layer.fm_freq : f * layer.fm_ratio) / kRate);
         }
 
         double s = 0;
         switch (layer.wave) {
-            case Wave::Noise: s = rng.Bipolar(); break;
+            case Wave::Noise:
+                s = rng.Bipolar();
+                break;
             case Wave::Dust:
                 if (rng.Uniform() < layer.density.At(t) / kRate) {
                     s = (0.3 + 0.7 * rng.Uniform()) * (rng.Uniform() < 0.5 ? -1.0 : 1.0);
@@ -135,7 +141,9 @@ void AddLayer(const Layer& layer, const NoteOn& note, double at, double limit,
 
         if (layer.ring) {
             s *= std::sin(kTwoPi * ring_phase);
-            ring_phase = Wrap(ring_phase + (layer.ring_freq > 0 ? layer.ring_freq : f * layer.ring_ratio) / kRate);
+            ring_phase =
+                Wrap(ring_phase +
+                     (layer.ring_freq > 0 ? layer.ring_freq : f * layer.ring_ratio) / kRate);
         }
         if (layer.drive > 0) s = std::tanh(layer.drive * s) / std::tanh(layer.drive);
         for (size_t i = 0; i < filters.size(); ++i) {

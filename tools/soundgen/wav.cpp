@@ -23,7 +23,9 @@ void Put32(std::vector<char>& out, uint32_t v) {
     Put16(out, v >> 16);
 }
 
-void PutTag(std::vector<char>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<char>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
 
 }  // namespace
 
