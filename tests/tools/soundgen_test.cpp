@@ -65,7 +65,9 @@ bool ReadWav(const fs::path& path, Wav& wav) {
     return false;
 }
 
-double Db(double v) { return 20.0 * std::log10(std::max(v, 1e-12)); }
+double Db(double v) {
+    return 20.0 * std::log10(std::max(v, 1e-12));
+}
 
 double Peak(const Wav& wav) {
     double peak = 0;
@@ -174,7 +176,7 @@ TEST(GeneratedSounds, MusicLoopsWithoutAClick) {
 }
 
 class SoundgenTool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::path(::testing::TempDir()) /
                (std::string("soundgen_") +
@@ -213,6 +215,8 @@ TEST_F(SoundgenTool, RecipeMistakesNameTheFileAndLine) {
         {"clip a\n  layer\n    wave sine\n    freq high\nend\n", 4, "not a number"},
         {"clip a\n  layer\n    wave sine\n    freq 440\n    env decay 0.2\n", 1, "no 'end'"},
         {"clip a\n  layer\n    wave noise\n    env sustain 1\nend\n", 2, "never ends"},
+        {"clip a\n  layer\n    wave noise\nend\npatch p\n  wave sine\nend\n", 6,
+         "belongs inside a 'layer'"},
         {"# tune\nsong s\n  bars 1\n  track t\n    patch p\n    notes C4:3 |\nend\n", 6,
          "bar check"},
         {"song s\n  bars 1\n  track t\n    patch nowhere\n    notes C4:4\nend\n", 4,

@@ -1,5 +1,6 @@
 #include "parser.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -365,6 +366,7 @@ class Parser {
         c.Finish();
         block_line_ = c.line();
         block_word_ = kw + " " + name;
+        in_layer_ = false;
         if (kw == "patch") {
             if (patches_.count(name)) c.Fail("patch '" + name + "' is defined twice");
             block_ = Block::Patch;
@@ -381,7 +383,6 @@ class Parser {
         clip_.name = name;
         clip_.file = file_;
         clip_.line = c.line();
-        in_layer_ = false;
         if (kw == "clip") {
             block_ = Block::Clip;
         } else {
@@ -424,6 +425,8 @@ class Parser {
         const std::string& kw = c.keyword();
         if (kw == "length") {
             clip_.length = c.Number("length", 0.001, 120);
+        } else if (kw == "fade") {
+            clip_.fade = c.Number("fade-out time", 0, 10);
         } else if (kw == "peak") {
             clip_.peak_db = c.Number("peak in dBFS", -40, -1);
         } else if (kw == "note") {

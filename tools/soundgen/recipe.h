@@ -140,7 +140,8 @@ struct Clip {
     int line = 0;
     int channels = 1;
     double peak_db = -1;
-    double length = 0;  // 0: as long as the layers and effects ring
+    double length = 0;    // 0: as long as the layers and effects ring
+    double fade = 0.008;  // fade-out at the very end, longer for clips cut short by `length`
     double base_freq = 0;
     Effects fx;
     Voice voice;

@@ -20,11 +20,13 @@ std::vector<double> RenderEffect(const Clip& clip) {
     }
     const Effects& fx = clip.fx;
     size_t tail = 0;
-    if (fx.reverb_mix > 0)
+    if (fx.reverb_mix > 0) {
         tail = std::max(tail, static_cast<size_t>(Reverb::TailSeconds(fx.reverb_size) * kRate));
-    if (fx.delay_mix > 0)
-        tail = std::max(
-            tail, static_cast<size_t>(Echo::TailSeconds(fx.delay_time, fx.delay_feedback) * kRate));
+    }
+    if (fx.delay_mix > 0) {
+        double echo = Echo::TailSeconds(fx.delay_time, fx.delay_feedback);
+        tail = std::max(tail, static_cast<size_t>(echo * kRate));
+    }
     size_t length =
         clip.length > 0 ? static_cast<size_t>(std::lround(clip.length * kRate)) : dry.size() + tail;
     dry.resize(length, 0.0);
@@ -60,13 +62,13 @@ double FrameLevel(const Audio& audio, size_t n) {
 
 // One-shots start on their first audible sample (the game plays them the instant something
 // happens) and end without a step.
-void TrimEdges(Audio& audio, double peak) {
+void TrimEdges(Audio& audio, double peak, double fade_seconds) {
     size_t frames = audio.Frames();
     size_t first = 0;
     while (first < frames && FrameLevel(audio, first) < 0.001 * peak) ++first;
     size_t last = frames;
     while (last > first && FrameLevel(audio, last - 1) < 0.001 * peak) --last;
-    const size_t fade = std::min<size_t>(static_cast<size_t>(0.008 * kRate), last - first);
+    const size_t fade = std::min<size_t>(static_cast<size_t>(fade_seconds * kRate), last - first);
     for (auto& ch : audio.channels) {
         ch = std::vector<double>(ch.begin() + static_cast<long>(first),
                                  ch.begin() + static_cast<long>(last));
@@ -103,7 +105,7 @@ Audio RenderClip(const Clip& clip) {
     audio.raw_rms = std::sqrt(
         sum / std::max<double>(1.0, static_cast<double>(audio.Frames() * audio.channels.size())));
     if (!loop) {
-        TrimEdges(audio, peak);
+        TrimEdges(audio, peak, clip.fade);
         peak = Peak(audio);
     }
     Normalise(audio, peak, clip.peak_db);

@@ -46,7 +46,7 @@ struct Part {
 
 Part RenderPart(const Song& song, const Track& track, double from, double to) {
     Part part;
-    part.offset = static_cast<size_t>(std::lround(BeatToSeconds(song, from) * kRate));
+    part.offset = static_cast<size_t>(std::floor(BeatToSeconds(song, from) * kRate));
     const double shift = static_cast<double>(part.offset) / kRate;
     for (size_t i = 0; i < track.events.size(); ++i) {
         const NoteEvent& ev = track.events[i];

@@ -78,7 +78,7 @@ void AddLayer(const Layer& layer, const NoteOn& note, double at, double limit,
     double gate = std::min(note.gate, layer.gate);
     double seconds = std::min(LayerEnd(layer, note.gate), limit);
     if (!(seconds > 0) || seconds == kForever) return;
-    auto first = static_cast<size_t>(std::lround((at + layer.start) * kRate));
+    auto first = static_cast<size_t>(std::max(0L, std::lround((at + layer.start) * kRate)));
     auto count = static_cast<size_t>(std::ceil(seconds * kRate));
     if (out.size() < first + count) out.resize(first + count, 0.0);
 
