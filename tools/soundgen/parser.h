@@ -18,7 +18,4 @@ class ParseError : public std::runtime_error {
 // `file` is only used in messages. Throws ParseError.
 std::vector<Clip> ParseRecipe(const std::string& file, std::string_view text);
 
-// Frequency of a note name such as "A4", "C#5" or "Bb2"; returns false if it is not one.
-bool NoteFrequency(std::string_view name, double& freq);
-
 }  // namespace soundgen
