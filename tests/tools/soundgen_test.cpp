@@ -95,12 +95,12 @@ size_t SilentHeadFrames(const Wav& wav) {
     return n;
 }
 
-struct ClipSpec {
+struct ExpectedClip {
     const char* name;
     bool music;
 };
 
-const ClipSpec kClips[] = {
+const ExpectedClip kClips[] = {
     {"music", true},
     {"gameMusic", true},
     {"contact_alarmy_0", false},
@@ -131,14 +131,17 @@ const ClipSpec kClips[] = {
 };
 
 TEST(GeneratedSounds, EveryClipIsPresentAudibleAndWithinLevel) {
-    for (const ClipSpec& spec : kClips) {
-        SCOPED_TRACE(spec.name);
+    for (const ExpectedClip& clip : kClips) {
+        SCOPED_TRACE(clip.name);
         Wav wav;
-        ASSERT_TRUE(ReadWav(kSoundDir / (std::string(spec.name) + ".wav"), wav));
+        if (!ReadWav(kSoundDir / (std::string(clip.name) + ".wav"), wav)) {
+            ADD_FAILURE() << "missing or unreadable";
+            continue;
+        }
         EXPECT_EQ(wav.format, 1);  // PCM
         EXPECT_EQ(wav.bits, 16);
         EXPECT_EQ(wav.rate, 44100);
-        if (spec.music) {
+        if (clip.music) {
             EXPECT_GE(wav.channels, 1);
             EXPECT_LE(wav.channels, 2);
             EXPECT_GE(wav.Seconds(), 30.0);

@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!stamp.empty()) {
+        if (stamp.has_parent_path()) fs::create_directories(stamp.parent_path(), ec);
         std::ofstream out(stamp, std::ios::trunc);
         for (const auto& clip : clips) out << clip.name << "\n";
         if (!out) {

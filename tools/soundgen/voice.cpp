@@ -147,10 +147,10 @@ void AddLayer(const Layer& layer, const NoteOn& note, double at, double limit,
         }
         if (layer.drive > 0) s = std::tanh(layer.drive * s) / std::tanh(layer.drive);
         for (size_t i = 0; i < filters.size(); ++i) {
-            const Filter& spec = layer.filters[i];
-            double cutoff = spec.cutoff.At(t) * (spec.relative ? (base > 0 ? base : f) : 1.0);
-            filters[i].Set(cutoff, spec.q);
-            s = filters[i].Process(s, spec.mode);
+            const Filter& filter = layer.filters[i];
+            double cutoff = filter.cutoff.At(t) * (filter.relative ? (base > 0 ? base : f) : 1.0);
+            filters[i].Set(cutoff, filter.q);
+            s = filters[i].Process(s, filter.mode);
         }
         if (layer.am_depth > 0) {
             s *= 1.0 - layer.am_depth * (0.5 - 0.5 * std::cos(kTwoPi * am_phase));
