@@ -13,7 +13,7 @@ namespace wk {
 class Graphic;
 
 class Button : public Component {
-public:
+  public:
     static void Describe(TypeBuilder<Button>& t);
 
     bool interactable = true;
@@ -33,7 +33,7 @@ public:
     void Update() override;
     void OnDisable() override;
 
-private:
+  private:
     void PressOp() { Press(); }
     Graphic* Target() const;
 };

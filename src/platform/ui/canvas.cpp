@@ -42,7 +42,9 @@ void Canvas::SetReferenceResolution(float width, float height) {
     if (height > 0) referenceHeight_ = height;
 }
 
-void Canvas::SetMatch(float widthOrHeight) { match_ = std::clamp(widthOrHeight, 0.f, 1.f); }
+void Canvas::SetMatch(float widthOrHeight) {
+    match_ = std::clamp(widthOrHeight, 0.f, 1.f);
+}
 
 void Canvas::SetSortOrder(int order) {
     sortOrder_ = order;
@@ -54,7 +56,8 @@ void Canvas::SetSortOrder(int order) {
 
 float Canvas::Scale() const {
     const auto& s = engine().screen();
-    float sw = static_cast<float>(std::max(1, s.width)), sh = static_cast<float>(std::max(1, s.height));
+    float sw = static_cast<float>(std::max(1, s.width)),
+          sh = static_cast<float>(std::max(1, s.height));
     float rw = referenceWidth_ > 0 ? referenceWidth_ : 1000.f;
     float rh = referenceHeight_ > 0 ? referenceHeight_ : 600.f;
     float m = std::clamp(match_, 0.f, 1.f);

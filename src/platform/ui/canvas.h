@@ -14,7 +14,7 @@
 namespace wk {
 
 class Canvas : public Component, public Overlay {
-public:
+  public:
     static void Describe(TypeBuilder<Canvas>& t);
 
     void OnEnable() override;
@@ -39,7 +39,7 @@ public:
     Vec2 ScreenToCanvas(Vec2 px) const;
     UiRect CanvasToScreen(const UiRect& r) const;  // a pixel rect, top-left origin
 
-private:
+  private:
     bool registered_ = false;
     float referenceWidth_ = 1000;
     float referenceHeight_ = 600;

@@ -8,7 +8,7 @@
 namespace wk {
 
 class FadeGroup : public Component {
-public:
+  public:
     static void Describe(TypeBuilder<FadeGroup>& t) {
         t.Setting("alpha", &FadeGroup::alpha)
             .Setting("interactable", &FadeGroup::interactable)

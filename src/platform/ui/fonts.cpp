@@ -74,7 +74,9 @@ fs::path FindFontFile(const std::string& name) {
     return {};
 }
 
-fs::path Generated(const char* file) { return paths::GeneratedAssets() / "fonts" / file; }
+fs::path Generated(const char* file) {
+    return paths::GeneratedAssets() / "fonts" / file;
+}
 
 std::vector<FaceSpec> Resolve(const std::string& name, bool bold) {
     std::vector<FaceSpec> chain;
@@ -171,7 +173,9 @@ bool IsMark(char32_t c) {
            (c >= 0x200B && c <= 0x200D) || (c >= 0x3099 && c <= 0x309A);
 }
 
-bool IsBreakingSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+bool IsBreakingSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
 
 // Scripts written without spaces: a line may break between any two characters.
 bool IsCjk(char32_t c) {
@@ -182,7 +186,8 @@ bool IsCjk(char32_t c) {
 
 bool NoBreakBefore(char32_t c) {
     static const std::u32string chars =
-        U"、。，．：；？！）」』】〕〉》〙〗ー…‥々ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ・゛゜ヽヾゝゞ〜"
+        U"、。，．：；？！）」』】〕〉》〙〗ー…‥々ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
+        U"・゛゜ヽヾゝゞ〜"
         U"！），．：；？］｝｡｣､･ｰ.,:;!?)]}%";
     return chars.find(c) != std::u32string::npos;
 }
@@ -243,7 +248,7 @@ std::vector<Cp> AssignFaces(const std::u32string& text, const Faces& faces, int*
 }
 
 class Measurer {
-public:
+  public:
     Measurer(const std::vector<Cp>& cps, const Faces& faces) : cps_(cps), faces_(faces) {}
 
     // Width of [b, e) drawn as runs of one face each.
@@ -265,7 +270,7 @@ public:
         return w;
     }
 
-private:
+  private:
     const std::vector<Cp>& cps_;
     const Faces& faces_;
 };
@@ -323,7 +328,9 @@ void WrapParagraph(const std::vector<Cp>& cps, std::size_t b, std::size_t e, int
     lines.emplace_back(lineStart, e);
 }
 
-float AlignFactor(HAlign a) { return a == HAlign::Left ? 0.f : a == HAlign::Center ? 0.5f : 1.f; }
+float AlignFactor(HAlign a) {
+    return a == HAlign::Left ? 0.f : a == HAlign::Center ? 0.5f : 1.f;
+}
 
 }  // namespace
 
@@ -436,8 +443,8 @@ SDL_Surface* RenderLayout(const Layout& layout, const TextStyle& style, unsigned
 
     for (const Piece& piece : layout.pieces) {
         if (piece.utf8.empty() || piece.face >= static_cast<int>(faces.fonts.size())) continue;
-        SDL_Surface* glyphs =
-            TTF_RenderUTF8_Blended(faces.fonts[piece.face], piece.utf8.c_str(), {255, 255, 255, 255});
+        SDL_Surface* glyphs = TTF_RenderUTF8_Blended(faces.fonts[piece.face], piece.utf8.c_str(),
+                                                     {255, 255, 255, 255});
         if (!glyphs) continue;
         if (glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
             SDL_Surface* conv = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -23,7 +23,7 @@ struct UiDrawContext {
 };
 
 class Graphic : public Component {
-public:
+  public:
     Color color{1, 1, 1, 1};
     // Presses on this element are taken by the interface (and go to the button above it).
     bool raycastTarget = true;
@@ -37,7 +37,7 @@ public:
         return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a * alpha};
     }
 
-protected:
+  protected:
     template <class T>
     static void DescribeGraphic(TypeBuilder<T>& t) {
         t.Setting("color", static_cast<Color T::*>(&Graphic::color))

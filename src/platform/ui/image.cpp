@@ -12,7 +12,9 @@
 
 namespace wk {
 namespace {
-Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
+}
 }  // namespace
 
 void Image::Describe(TypeBuilder<Image>& t) {
@@ -66,7 +68,8 @@ void Image::Draw(UiDrawContext& ctx, const UiFrame& frame, float alpha) {
 void FillRoundedRect(UiDrawContext& ctx, const UiRect& px, float radiusPx, Color c) {
     // Whole pixels, so the nine pieces meet without seams.
     int x0 = static_cast<int>(std::lround(px.x)), y0 = static_cast<int>(std::lround(px.y));
-    int x1 = static_cast<int>(std::lround(px.x + px.w)), y1 = static_cast<int>(std::lround(px.y + px.h));
+    int x1 = static_cast<int>(std::lround(px.x + px.w)),
+        y1 = static_cast<int>(std::lround(px.y + px.h));
     int w = x1 - x0, h = y1 - y0;
     if (w <= 0 || h <= 0) return;
     int r = std::min({static_cast<int>(std::lround(radiusPx)), w / 2, h / 2});

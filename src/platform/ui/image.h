@@ -8,16 +8,16 @@
 namespace wk {
 
 class Image : public Graphic {
-public:
+  public:
     static void Describe(TypeBuilder<Image>& t);
 
-    std::string sprite;         // a name in data/art; empty: a plain colour
-    float cornerRadius = 0;     // canvas units, plain colour only
+    std::string sprite;           // a name in data/art; empty: a plain colour
+    float cornerRadius = 0;       // canvas units, plain colour only
     bool preserveAspect = false;  // fit the picture inside the rect instead of stretching it
 
     void Draw(UiDrawContext& ctx, const UiFrame& frame, float alpha) override;
 
-private:
+  private:
     void SetSprite(std::string name) { sprite = std::move(name); }
 };
 

@@ -8,7 +8,9 @@
 
 namespace wk {
 namespace {
-Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
+Vec2 Mul(Vec2 a, Vec2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
 }  // namespace
 
 UiRect UiFrame::CanvasRect() const {

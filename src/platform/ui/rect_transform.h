@@ -39,7 +39,7 @@ struct UiFrame {
 };
 
 class RectTransform : public Component {
-public:
+  public:
     static void Describe(TypeBuilder<RectTransform>& t);
 
     Vec2 anchorMin() const { return Resolved().anchorMin_; }
@@ -69,12 +69,12 @@ public:
 
     // The rect relative to the pivot in the element's own units.
     UiRect rect() const;
-    // Computed from the parent chain on every call; empty when not under an active canvas.
+    // Computed from the parent chain on every call; empty when not under a canvas.
     std::optional<UiRect> CanvasRect() const;
     std::optional<UiRect> ScreenRect() const;  // pixels, top-left origin
     std::optional<Vec2> ScreenCenter() const;
 
-private:
+  private:
     RectTransform& Resolved() const;
 
     Vec2 anchorMin_{0.5f, 0.5f};

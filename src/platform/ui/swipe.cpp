@@ -56,7 +56,9 @@ void SwipeRecognizer::Emit(Phase phase) {
         e.fn(phase, current_);
     }
     if (!self) return;
-    const Event& ev = phase == Phase::Start ? onSwipeStart : phase == Phase::Move ? onSwipe : onSwipeEnd;
+    const Event& ev = phase == Phase::Start  ? onSwipeStart
+                      : phase == Phase::Move ? onSwipe
+                                             : onSwipeEnd;
     ev.Fire();
 }
 

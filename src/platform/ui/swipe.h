@@ -31,15 +31,15 @@ SwipeDirection ClassifySwipe(Vec2 start, Vec2 position, float minDistance = 0,
                              float angleTolerance = 30);
 
 class SwipeRecognizer : public Component, public PointerHandler {
-public:
+  public:
     static constexpr int kPointerPriority = -10;  // before the interface (0)
     static void Describe(TypeBuilder<SwipeRecognizer>& t);
 
     enum class Phase { Start, Move, End };
     using Listener = std::function<void(Phase, const Swipe&)>;
 
-    float minDistance = 16;     // pixels
-    float angleTolerance = 30;  // degrees either side of an axis
+    float minDistance = 16;                   // pixels
+    float angleTolerance = 30;                // degrees either side of an axis
     Event onSwipeStart, onSwipe, onSwipeEnd;  // read current() for the gesture
 
     int AddListener(Listener fn);  // an id for RemoveListener
@@ -52,7 +52,7 @@ public:
     void OnDisable() override;
     bool OnPointer(const PointerEvent& e) override;
 
-private:
+  private:
     void Emit(Phase phase);
 
     bool down_ = false;

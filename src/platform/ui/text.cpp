@@ -10,9 +10,15 @@
 
 namespace wk {
 namespace {
-Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
-float HFactor(TextAnchor a) { return static_cast<float>(static_cast<int>(a) % 3) * 0.5f; }
-float VFactor(TextAnchor a) { return static_cast<float>(static_cast<int>(a) / 3) * 0.5f; }
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
+}
+float HFactor(TextAnchor a) {
+    return static_cast<float>(static_cast<int>(a) % 3) * 0.5f;
+}
+float VFactor(TextAnchor a) {
+    return static_cast<float>(static_cast<int>(a) / 3) * 0.5f;
+}
 }  // namespace
 
 void Text::Describe(TypeBuilder<Text>& t) {

@@ -12,13 +12,19 @@
 namespace wk {
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 class Text : public Graphic {
-public:
+  public:
     static void Describe(TypeBuilder<Text>& t);
     Text() { raycastTarget = false; }  // labels let presses through to what is under them
 
@@ -27,11 +33,11 @@ public:
     float fontSize = 24;  // canvas units
     bool bold = false;
     TextAnchor alignment = TextAnchor::UpperLeft;
-    bool wrap = true;     // break lines at the rect's width
+    bool wrap = true;  // break lines at the rect's width
     float lineSpacing = 1;
     bool bestFit = false;  // shrink (down to minSize) until the text fits the rect
     float minSize = 10;
-    Color shadowColor{0, 0, 0, 0};  // alpha 0: no shadow
+    Color shadowColor{0, 0, 0, 0};   // alpha 0: no shadow
     Vec2 shadowOffset{1.5f, -1.5f};  // canvas units
 
     void SetText(std::string value) { text = std::move(value); }
@@ -42,7 +48,7 @@ public:
     int PixelSize(float pixelsPerUnit, Vec2 rectPx) const;
     fonts::TextStyle Style(int pixelSize) const;
 
-private:
+  private:
     struct Fit {
         std::string key;
         int size = 0;

@@ -32,7 +32,7 @@ using TweenId = std::uint64_t;
 
 // Configures a tween just made; valid until the next frame.
 class TweenRef {
-public:
+  public:
     TweenRef(Tweens& tweens, TweenId id) : tweens_(&tweens), id_(id) {}
     TweenRef& Delay(double seconds);
     TweenRef& OnComplete(std::function<void()> fn);
@@ -40,13 +40,13 @@ public:
     TweenRef& SetEase(Ease ease);
     TweenId id() const { return id_; }
 
-private:
+  private:
     Tweens* tweens_;
     TweenId id_;
 };
 
 class Tweens : public Subsystem {
-public:
+  public:
     explicit Tweens(Engine& engine) : engine_(engine) {}
 
     TweenRef Value(std::function<float()> get, std::function<void(float)> set, float target,
@@ -61,7 +61,7 @@ public:
     void Animate(Engine& engine, double gameDt, double realDt) override;
     int Order() const override { return 100; }  // after animation controllers
 
-private:
+  private:
     friend class TweenRef;
     struct Tween {
         TweenId id;

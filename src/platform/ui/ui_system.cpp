@@ -52,7 +52,9 @@ void UiSystem::AddCanvas(Canvas* c) {
     canvases_.insert(at, c);
 }
 
-void UiSystem::RemoveCanvas(Canvas* c) { std::erase(canvases_, c); }
+void UiSystem::RemoveCanvas(Canvas* c) {
+    std::erase(canvases_, c);
+}
 
 std::optional<UiSystem::Hit> UiSystem::HitTest(Vec2 screenPx) const {
     for (auto it = canvases_.rbegin(); it != canvases_.rend(); ++it) {
@@ -121,7 +123,9 @@ bool UiSystem::OnPointer(const PointerEvent& e) {
     return false;
 }
 
-bool UiSystem::IsHeld(const Button& b) const { return held_ && overPressed_ && pressed_ == &b; }
+bool UiSystem::IsHeld(const Button& b) const {
+    return held_ && overPressed_ && pressed_ == &b;
+}
 
 void UiSystem::DrawCanvas(Canvas& canvas, RenderTarget& target) {
     SDL_Renderer* sdl = target.sdl();
@@ -185,12 +189,14 @@ UiSystem::TextTexture UiSystem::TextTextureFor(SDL_Renderer* sdl, const std::str
                                                const fonts::TextStyle& style, int wrapWidth,
                                                Color rgb) {
     UseRenderer(sdl);
-    auto byte = [](float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+    auto byte = [](float v) {
+        return static_cast<unsigned char>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
+    };
     unsigned char r = byte(rgb.r), g = byte(rgb.g), b = byte(rgb.b);
     std::string key = text;
-    key += '\x1f' + style.font + '\x1f' + std::to_string(style.pixelSize) + (style.bold ? "b" : "r") +
-           '\x1f' + std::to_string(static_cast<int>(style.align)) + '\x1f' +
-           std::to_string(std::lround(style.lineSpacing * 100)) + '\x1f' +
+    key += '\x1f' + style.font + '\x1f' + std::to_string(style.pixelSize) +
+           (style.bold ? "b" : "r") + '\x1f' + std::to_string(static_cast<int>(style.align)) +
+           '\x1f' + std::to_string(std::lround(style.lineSpacing * 100)) + '\x1f' +
            std::to_string(wrapWidth) + '\x1f' + std::to_string((r << 16) | (g << 8) | b);
     auto it = text_.find(key);
     if (it == text_.end()) {

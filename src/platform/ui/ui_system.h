@@ -31,7 +31,7 @@ class GameObject;
 class RenderTarget;
 
 class UiSystem : public Subsystem, public PointerHandler {
-public:
+  public:
     static constexpr int kPointerPriority = 0;
 
     explicit UiSystem(Engine& engine);
@@ -71,7 +71,7 @@ public:
     void ForgetRenderer(SDL_Renderer* sdl);
     std::size_t cachedTextCount() const { return text_.size(); }
 
-private:
+  private:
     struct CachedText {
         TextTexture tex;
         std::uint64_t lastUsed = 0;

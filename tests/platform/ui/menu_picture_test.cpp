@@ -98,7 +98,8 @@ TEST(MenuPicture, SampleMenuLooksLikeAGameScreen) {
     const char* languages[] = {"Русский", "中文", "한국어", "Tiếng Việt", "日本語", "Türkçe"};
     for (int i = 0; i < 6; ++i) {
         float x = (i % 3 - 1) * 175.f, y = -34.f - (i / 3) * 72.f;
-        m.RaisedButton(panel, languages[i], {x, y}, {160, 56}, 0x4AA3F0, 0x2F77C0, languages[i], 26);
+        m.RaisedButton(panel, languages[i], {x, y}, {160, 56}, 0x4AA3F0, 0x2F77C0, languages[i],
+                       26);
     }
     // A locked choice: its group takes presses away and fades it.
     GameObject& locked = engine.CreateObject("Locked", &panel);
@@ -117,17 +118,19 @@ TEST(MenuPicture, SampleMenuLooksLikeAGameScreen) {
     };
     auto near = [](SDL_Color p, unsigned rgb, int tol) {
         return std::abs(p.r - int((rgb >> 16) & 255)) <= tol &&
-               std::abs(p.g - int((rgb >> 8) & 255)) <= tol && std::abs(p.b - int(rgb & 255)) <= tol;
+               std::abs(p.g - int((rgb >> 8) & 255)) <= tol &&
+               std::abs(p.b - int(rgb & 255)) <= tol;
     };
     // The panel colour inside, the darker backdrop past its rounded corner.
     auto [px, py] = centerOf("Menu/Panel");
     EXPECT_TRUE(near(target.Pixel(px - 345, py), 0xFFF6E3, 2));
     UiRect panelPx = *engine.Find("Menu/Panel")->GetComponent<RectTransform>()->ScreenRect();
-    EXPECT_FALSE(near(target.Pixel(int(panelPx.x) + 2, int(panelPx.y + panelPx.h) - 6), 0xFFF6E3, 20));
+    EXPECT_FALSE(
+        near(target.Pixel(int(panelPx.x) + 2, int(panelPx.y + panelPx.h) - 6), 0xFFF6E3, 20));
 
     // Every button label drew white letters on its face.
-    for (const char* path : {"Menu/Panel/Play/Face", "Menu/Panel/中文/Face", "Menu/Panel/한국어/Face",
-                             "Menu/Panel/Tiếng Việt/Face"}) {
+    for (const char* path : {"Menu/Panel/Play/Face", "Menu/Panel/中文/Face",
+                             "Menu/Panel/한국어/Face", "Menu/Panel/Tiếng Việt/Face"}) {
         UiRect r = *engine.Find(path)->GetComponent<RectTransform>()->ScreenRect();
         int white = 0;
         for (int y = int(r.y); y < int(r.y + r.h); ++y)
@@ -143,13 +146,15 @@ TEST(MenuPicture, SampleMenuLooksLikeAGameScreen) {
 
     // Held down, a button is drawn darker and a little smaller.
     auto [bx, by] = centerOf("Menu/Panel/Play/Face");
-    UiRect playPx = *engine.Find("Menu/Panel/Play/Face")->GetComponent<RectTransform>()->ScreenRect();
+    UiRect playPx =
+        *engine.Find("Menu/Panel/Play/Face")->GetComponent<RectTransform>()->ScreenRect();
     int edgeX = int(playPx.x) + 3;
     SDL_Color before = target.Pixel(bx - 100, by + 25), edgeBefore = target.Pixel(edgeX, by);
     engine.input().Push({PointerEvent::Kind::Down, {float(bx), float(by)}});
     engine.Frame();
     target.DrawFrame({0, 0, 0, 255});
-    ASSERT_TRUE(target.SavePng(std::string(WAKEUP_BINARY_DIR) + "/ui-shots/sample_menu_pressed.png"));
+    ASSERT_TRUE(
+        target.SavePng(std::string(WAKEUP_BINARY_DIR) + "/ui-shots/sample_menu_pressed.png"));
     SDL_Color held = target.Pixel(bx - 100, by + 25);
     EXPECT_LT(held.g, before.g - 20);
     EXPECT_FALSE(near(target.Pixel(edgeX, by), 0x4CC25E, 12)) << "the edge moved in";

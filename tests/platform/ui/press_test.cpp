@@ -13,7 +13,7 @@ namespace wk {
 namespace {
 
 class ClickCounter : public Component {
-public:
+  public:
     static void Describe(TypeBuilder<ClickCounter>& t) { t.Op("Count", &ClickCounter::Count); }
     void Count(std::string which) { ++clicks[which]; }
     std::map<std::string, int> clicks;

@@ -27,7 +27,8 @@ struct LayoutFixture : ::testing::Test {
         canvasObj->AddComponent<Canvas>();
     }
     RectTransform& Element(const std::string& name, GameObject* parent = nullptr) {
-        return *engine.CreateObject(name, parent ? parent : canvasObj).AddComponent<RectTransform>();
+        return *engine.CreateObject(name, parent ? parent : canvasObj)
+                    .AddComponent<RectTransform>();
     }
 };
 
@@ -38,15 +39,45 @@ TEST_F(LayoutFixture, AnchorsPivotAndOffsetsGiveTheRect) {
         UiRect want;
     };
     const Case cases[] = {
-        {"centred default", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 100}, {450, 250, 100, 100}},
-        {"moved from the centre", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {10, 20}, {100, 100}, {460, 270, 100, 100}},
-        {"pivot lower-left", {.5f, .5f}, {.5f, .5f}, {0, 0}, {0, 0}, {200, 100}, {500, 300, 200, 100}},
+        {"centred default",
+         {.5f, .5f},
+         {.5f, .5f},
+         {.5f, .5f},
+         {0, 0},
+         {100, 100},
+         {450, 250, 100, 100}},
+        {"moved from the centre",
+         {.5f, .5f},
+         {.5f, .5f},
+         {.5f, .5f},
+         {10, 20},
+         {100, 100},
+         {460, 270, 100, 100}},
+        {"pivot lower-left",
+         {.5f, .5f},
+         {.5f, .5f},
+         {0, 0},
+         {0, 0},
+         {200, 100},
+         {500, 300, 200, 100}},
         {"lower-left corner", {0, 0}, {0, 0}, {0, 0}, {20, 30}, {100, 50}, {20, 30, 100, 50}},
         {"upper-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {80, 40}, {910, 550, 80, 40}},
         {"stretched, inset", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-40, -20}, {20, 10, 960, 580}},
         {"top strip", {0, 1}, {1, 1}, {.5f, 1}, {0, 0}, {0, 60}, {0, 540, 1000, 60}},
-        {"middle half", {.25f, .5f}, {.75f, .5f}, {.5f, .5f}, {0, 0}, {0, 100}, {250, 250, 500, 100}},
-        {"stretched, off-centre pivot", {0, 0}, {1, 1}, {0, 1}, {5, -5}, {-100, -100}, {5, 95, 900, 500}},
+        {"middle half",
+         {.25f, .5f},
+         {.75f, .5f},
+         {.5f, .5f},
+         {0, 0},
+         {0, 100},
+         {250, 250, 500, 100}},
+        {"stretched, off-centre pivot",
+         {0, 0},
+         {1, 1},
+         {0, 1},
+         {5, -5},
+         {-100, -100},
+         {5, 95, 900, 500}},
     };
     for (const Case& c : cases) {
         RectTransform& rt = Element(c.what);
@@ -77,7 +108,8 @@ TEST_F(LayoutFixture, OffsetsMoveOneCornerAndReadBack) {
 
 TEST_F(LayoutFixture, OffsetsInSceneDataApplyAfterTheOtherSettings) {
     // Keys arrive in alphabetical order; the offsets must still win over sizeDelta and pivot.
-    auto doc = nlohmann::json::parse(R"({"objects": [{"name": "UI", "components": [{"type": "Canvas"}],
+    auto doc =
+        nlohmann::json::parse(R"({"objects": [{"name": "UI", "components": [{"type": "Canvas"}],
         "children": [{"name": "Bar", "components": [{"type": "RectTransform",
             "anchorMin": [0, 1], "anchorMax": [1, 1], "offsetMin": [10, -70], "offsetMax": [-10, -10],
             "pivot": [0.5, 1], "sizeDelta": [5, 5]}]}]}]})");
@@ -120,7 +152,7 @@ TEST_F(LayoutFixture, CanvasScalesToTheScreen) {
         {1280, 720, 1000, 600, 1, 1.2f, {1066.667f, 600}},  // height kept
         {1280, 720, 1000, 600, 0.5f, 1.239355f, {1032.796f, 580.948f}},
         {1000, 600, 900, 540, 0, 1.111111f, {900, 540}},
-        {2400, 1080, 1000, 600, 0, 2.4f, {1000, 450}},      // a wide phone
+        {2400, 1080, 1000, 600, 0, 2.4f, {1000, 450}},  // a wide phone
     };
     Canvas& canvas = *canvasObj->GetComponent<Canvas>();
     for (const Case& c : cases) {

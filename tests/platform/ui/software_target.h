@@ -14,7 +14,7 @@
 namespace wk::testing {
 
 class SoftwareTarget final : public RenderTarget {
-public:
+  public:
     // Becomes the engine's target and sets the screen size to its own.
     SoftwareTarget(Engine& engine, int w, int h) : engine_(engine) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -57,7 +57,7 @@ public:
         return IMG_SavePNG(surface_, file.c_str()) == 0;
     }
 
-private:
+  private:
     Engine& engine_;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -1,3 +1,5 @@
+#include "platform/ui/swipe.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -8,7 +10,6 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/ui/swipe.h"
 
 namespace wk {
 namespace {
@@ -38,7 +39,7 @@ TEST(Swipe, DirectionFromStartToCurrent) {
 }
 
 class SwipeLog : public Component {
-public:
+  public:
     static void Describe(TypeBuilder<SwipeLog>& t) { t.Op("Note", &SwipeLog::Note); }
     void Note(std::string what) { notes.push_back(std::move(what)); }
     std::vector<std::string> notes;
@@ -66,7 +67,7 @@ struct SwipeFixture : ::testing::Test {
               "onSwipeStart": [{"target": "Log", "op": "Note", "arg": "start"}],
               "onSwipe": [{"target": "Log", "op": "Note", "arg": "move"}],
               "onSwipeEnd": [{"target": "Log", "op": "Note", "arg": "end"}]}]}]})"),
-                                  "gestures.json");
+                                 "gestures.json");
         swipes = engine.Find("Gestures")->GetComponent<SwipeRecognizer>();
         log = engine.Find("Log")->GetComponent<SwipeLog>();
         listener = swipes->AddListener([this](SwipeRecognizer::Phase p, const Swipe& s) {

@@ -1,3 +1,5 @@
+#include "platform/ui/text.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -8,7 +10,6 @@
 #include "platform/core/log.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "software_target.h"
 

@@ -1,7 +1,8 @@
+#include "platform/ui/tween.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
-#include "platform/ui/tween.h"
 
 namespace wk {
 namespace {
