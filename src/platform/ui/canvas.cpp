@@ -13,7 +13,8 @@ void Canvas::Describe(TypeBuilder<Canvas>& t) {
     t.Setting("referenceWidth", &Canvas::referenceWidth_)
         .Setting("referenceHeight", &Canvas::referenceHeight_)
         .Setting("match", &Canvas::match_)
-        .Setting("sortOrder", &Canvas::sortOrder_);
+        .Setting("sortOrder", &Canvas::sortOrder_)
+        .Op("SetReferenceWidth", &Canvas::SetReferenceWidth);
 }
 
 void Canvas::OnEnable() {
