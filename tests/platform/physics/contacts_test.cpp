@@ -202,10 +202,13 @@ TEST_F(Contacts, ADestroyedObjectHearsNoLaterEventsOfTheStep) {
     auto* rightLog = right.AddComponent<Recorder>();
     GameObject& ball = Ball("Ball", {0, 2});
     ball.tag = "ball";
-    auto* ballLog = ball.AddComponent<Recorder>();
-    ballLog->react = [&](const std::string&, const Collision&) { engine.Destroy(&ball); };
-    ASSERT_TRUE(StepUntil(*ballLog));
-    EXPECT_EQ(ballLog->heard.size(), 1u);
+    int ballHeard = 0;  // the ball's own recorder goes with it
+    ball.AddComponent<Recorder>()->react = [&](const std::string&, const Collision&) {
+        ++ballHeard;
+        engine.Destroy(&ball);
+    };
+    ASSERT_TRUE(StepUntil(*leftLog));
+    EXPECT_EQ(ballHeard, 1);
     // Both blocks still hear the landing and, the ball gone, its end: enters and exits pair up.
     for (Recorder* block : {leftLog, rightLog}) {
         ASSERT_EQ(block->heard.size(), 2u);
