@@ -223,10 +223,17 @@ TEST_F(Contacts, ADestroyedObjectHearsNoLaterEventsOfTheStep) {
 TEST_F(Contacts, ReshapingKeepsTouchesThatStillHoldAndTriggerSwapsReplaceThem) {
     GameObject& floor = StaticBox("Floor", {0, 0}, {4, 1});
     auto* floorLog = floor.AddComponent<Recorder>();
+    GameObject& zone = StaticBox("Zone", {0, 1}, {1, 1});
+    zone.GetComponent<BoxCollider>()->SetTrigger(true);
+    auto* zoneLog = zone.AddComponent<Recorder>();
     GameObject& ball = Ball("Ball", {0, 0.76f});
-    Step(100);  // asleep on the floor
+    Step(100);
+    ASSERT_FALSE(ball.GetComponent<Body>()->IsAwake());
     ASSERT_THAT(floorLog->heard, ElementsAre("enter Ball"));
 
+    zone.GetComponent<BoxCollider>()->SetSize({2, 2});  // the sleeper must notice it is still in
+    Step(3);
+    EXPECT_THAT(zoneLog->heard, ElementsAre("trigger-enter Ball"));
     floor.GetComponent<BoxCollider>()->SetSize({6, 1});
     floor.localScale = {1.5f, 1};  // the shape follows the scale too
     Step(3);
