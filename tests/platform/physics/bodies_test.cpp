@@ -38,6 +38,31 @@ TEST_F(Bodies, AForceActsOverExactlyTheNextStep) {
     EXPECT_NEAR(body->angularVelocity(), spin, 1e-3f);
 }
 
+// Flings the bodies of its children as soon as its object comes to life.
+class Popper : public Component {
+public:
+    void OnEnable() override {
+        for (auto& child : gameObject().children())
+            if (auto* b = child->GetComponent<Body>()) b->AddForce({0, 500});
+    }
+};
+
+TEST_F(Bodies, ForcesGivenAsObjectsComeToLifeWaitForTheirBodies) {
+    GameObject& pop = Object("Pop", {0, 0});
+    pop.SetActive(false);
+    GameObject& part = Object("Part", {0, 0}, &pop);
+    Body* body = part.AddComponent<Body>();
+    part.AddComponent<CircleCollider>();
+    pop.AddComponent<Popper>();
+    body->AddForce({0, 500});  // out of play: dropped
+    Step();
+
+    pop.SetActive(true);  // Popper's OnEnable runs before the part's body exists
+    Step();
+    float g = 9.81f * 0.02f;
+    EXPECT_NEAR(body->velocity().y, 500 / body->mass() * 0.02f - g, 1e-3f);
+}
+
 TEST_F(Bodies, ADrivenBodyArrivesInOneStepByMovingAndCarriesWhatRidesOnIt) {
     GameObject& platform = Object("Platform", {0, 0});
     Body* drive = platform.AddComponent<Body>();
@@ -67,9 +92,9 @@ TEST_F(Bodies, ADrivenBodyArrivesInOneStepByMovingAndCarriesWhatRidesOnIt) {
     EXPECT_NEAR(platform.Position().x, 2, 1e-4f);
     EXPECT_NEAR(rider.Position().x - riderStart, 1, 0.15f);
 
-    drive->RotateTo(90);
+    drive->RotateTo(45);
     Step();
-    EXPECT_NEAR(platform.Rotation(), 90, 1e-3f);
+    EXPECT_NEAR(platform.Rotation(), 45, 1e-3f);
 }
 
 TEST_F(Bodies, TransformsMovedByCodeTeleportBodiesAndKeepTheirVelocity) {
