@@ -45,7 +45,9 @@ LevelTaps::LevelTaps(Engine& engine, PhysicsWorld& world) : engine_(engine), wor
     engine_.input().AddHandler(this, kPriority);
 }
 
-LevelTaps::~LevelTaps() { engine_.input().RemoveHandler(this); }
+LevelTaps::~LevelTaps() {
+    engine_.input().RemoveHandler(this);
+}
 
 bool LevelTaps::OnPointer(const PointerEvent& e) {
     if (e.kind != PointerEvent::Kind::Down) return false;

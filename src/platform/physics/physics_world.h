@@ -11,14 +11,14 @@
 //
 // Also: point queries, the touching test, level taps (a pointer handler at priority 100 hitting
 // the topmost collider under the press), and the pose to draw any object at between steps.
+#include <box2d/box2d.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
-
-#include <box2d/box2d.h>
 
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
@@ -71,7 +71,7 @@ public:
     // The bare Box2D world (benchmarks, debugging). Do not add or remove bodies through it.
     b2World& b2world() { return world_; }
     bool locked() const { return world_.IsLocked(); }
-    std::size_t bodyCount() const { return bodies_.size(); }
+    std::size_t bodyCount() const { return bodies_.size(); }  // Body components in the world
     std::size_t colliderCount() const { return colliders_.size(); }
 
 private:
@@ -92,7 +92,7 @@ private:
     struct Touch {
         Collider* a;  // lower serial
         Collider* b;
-        int count;   // touching Box2D contacts (chains have one per segment)
+        int count;  // touching Box2D contacts (chains have one per segment)
         bool trigger;
         bool stale;  // fixtures were rebuilt: ends after the next step unless touching again
     };
