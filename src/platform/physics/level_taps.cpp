@@ -81,7 +81,7 @@ Handle<GameObject> PhysicsWorld::TapAtWorld(Vec2 world) {
     std::vector<Handle<Component>> targets;
     for (auto& c : tapped->components()) targets.emplace_back(c.get());
     for (auto& h : targets)
-        if (Component* c = h.get(); c && c->isActiveAndEnabled()) c->OnTap();
+        if (Component* c = h.get()) c->OnTap();
     return tapped;
 }
 

@@ -5,6 +5,8 @@
 //   the step: the contact listener only records;
 //   after:  bodies → transforms (keeping the previous pose for drawing), then the recorded
 //           contact and trigger events go to the components of each side.
+// Events reach every component of the side, disabled ones too (a handler may switch itself back
+// on); destroyed ones hear nothing more.
 // Handlers may change bodies, colliders and objects freely. Colliders leaving the world (object
 // deactivated or destroyed, collider disabled) end their contacts with exit events, delivered with
 // the events of the next step.
@@ -59,7 +61,8 @@ public:
     // scene order (drawn last). Null when none.
     Collider* TopmostColliderAt(Vec2 world, std::uint32_t layerMask = ~0u) const;
     // Taps the topmost collider (with the level view's culling mask, if there is a level view):
-    // OnTap on every enabled component of that collider's object (not its body's object).
+    // OnTap on every component of that collider's object (not its body's object); like contact
+    // events, taps reach disabled components too, so a handler may switch itself back on.
     // Returns that object; null when nothing was hit (or the tap destroyed it).
     Handle<GameObject> TapAtWorld(Vec2 world);
 

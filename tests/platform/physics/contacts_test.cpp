@@ -31,6 +31,8 @@ TEST_F(Contacts, AfterTheStepToTheColliderAndBodyObjectsWithTheOtherObjectRule) 
     shell.AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f});
     auto* crateLog = crate.AddComponent<Recorder>();
     auto* shellLog = shell.AddComponent<Recorder>();
+    auto* switchedOff = shell.AddComponent<Recorder>();
+    switchedOff->SetEnabled(false);
 
     bool unlockedInHandler = false;
     Vec2 transformInHandler, bodyInHandler;
@@ -44,6 +46,7 @@ TEST_F(Contacts, AfterTheStepToTheColliderAndBodyObjectsWithTheOtherObjectRule) 
     EXPECT_THAT(floorLog->heard, ElementsAre("enter Shell"));
     EXPECT_THAT(crateLog->heard, ElementsAre("enter Floor"));
     EXPECT_THAT(shellLog->heard, ElementsAre("enter Floor"));
+    EXPECT_THAT(switchedOff->heard, ElementsAre("enter Floor"));
     EXPECT_TRUE(unlockedInHandler);
     EXPECT_EQ(transformInHandler, bodyInHandler);  // the step's poses are already written back
 

@@ -216,8 +216,8 @@ TEST_F(TapRouting, GoesToTheCollidersObjectOnlyAfterTheInterfaceLetsItPass) {
     lid.AddComponent<BoxCollider>();
     auto* crateLog = crate.AddComponent<Recorder>();
     auto* lidLog = lid.AddComponent<Recorder>();
-    auto* sleepy = lid.AddComponent<Recorder>();
-    sleepy->SetEnabled(false);
+    auto* switchedOff = lid.AddComponent<Recorder>();
+    switchedOff->SetEnabled(false);
 
     Interface ui;
     engine.input().AddHandler(&ui, 0);
@@ -231,7 +231,7 @@ TEST_F(TapRouting, GoesToTheCollidersObjectOnlyAfterTheInterfaceLetsItPass) {
     engine.Frame(Time::kFixedStep);
     EXPECT_THAT(lidLog->heard, ElementsAre("tap"));
     EXPECT_THAT(crateLog->heard, IsEmpty());  // the body's object is not the one tapped
-    EXPECT_THAT(sleepy->heard, IsEmpty());
+    EXPECT_THAT(switchedOff->heard, ElementsAre("tap"));  // as with contacts
     engine.input().RemoveHandler(&ui);
 
     // Scripts tap the world directly; without a level view, presses reach nothing.
