@@ -5,12 +5,20 @@
 #include "level/level_context.h"
 #include "level/runner/outcome.h"
 #include "platform/core/log.h"
+#include "platform/render/camera.h"
 #include "sound/sound_manager.h"
 
 thread_local wk::Handle<Universe> Universe::instance;
 
 void Universe::Awake() {
+    if (auto* camera = gameObject().GetComponent<wk::Camera>()) {
+        // Inside the game the main scene stays visible behind the level.
+        camera->clear = InsideGame() ? wk::ClearMode::Depth : wk::ClearMode::Sky;
+        camera->cullingMask.bits |= 1u << wk::kIgnoreRaycastLayer;
+    }
     instance = this;
+    // with the ads manager: if AdsManager::instance->IsBannerShowed(), the camera object moves up
+    //   by 1 (y + 1) and the camera size grows by 1 (an absent ads manager shows no banner).
     if (!InsideGame()) {
         wk::Log::Write("CAN TAP");
         canTap = true;

@@ -5,14 +5,23 @@
 #include "level/level_context.h"
 #include "level/level_timer.h"
 #include "level_fixture.h"
+#include "platform/render/camera.h"
 #include "platform/ui/text.h"
 
 using namespace leveltest;
 
 TEST_F(LevelTest, OnItsOwnTapsAreAllowedFromCreation) {
-    Universe& u = Load({Camera()});
+    json camera = Camera();
+    camera["components"][0]["cullingMask"] = {"Default"};
+    camera["components"][0]["clear"] = "depth";
+    Universe& u = Load({camera});
     EXPECT_TRUE(u.canTap);
     EXPECT_EQ(log.Count("CAN TAP"), 1u);
+    // The level camera clears to the sky and also draws the "Ignore Raycast" layer.
+    auto& cam = Get<wk::Camera>("Camera");
+    EXPECT_EQ(cam.clear, wk::ClearMode::Sky);
+    EXPECT_TRUE(cam.cullingMask.Has(wk::kIgnoreRaycastLayer));
+    EXPECT_TRUE(cam.cullingMask.Has(0));
 }
 
 TEST_F(LevelTest, OutcomeIsResolvedOnceAndALossWinsATie) {

@@ -31,8 +31,10 @@ void TapObject(wk::GameObject& obj) {
     if (!obj.activeInHierarchy()) return;
     std::vector<wk::Handle<wk::Component>> comps;
     for (auto& c : obj.components()) comps.emplace_back(c.get());
+    // As a finger's tap does: every component hears it, even after one of them switched the
+    // object off (an ice block removing itself still dismisses its hint).
     for (auto& h : comps)
-        if (h && h->isActiveAndEnabled()) h->OnTap();
+        if (h) h->OnTap();
 }
 
 std::string Fixed(double v, int digits) {
