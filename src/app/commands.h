@@ -15,11 +15,27 @@ struct RunOptions {
     bool headless = false;
     double seconds = 10;
     std::vector<std::string> sceneDirs;
+    std::vector<std::string> artDirs;
+    // Window only, for checking the window build by eye: save the frame shown after this many
+    // seconds to the path, then quit.
+    double screenshotAfter = 0;
+    std::string screenshotPath;
+};
+
+struct ShotOptions {
+    std::string scene;
+    std::string out;
+    double seconds = 0;
+    std::string size = "1280x720";
+    std::vector<std::string> sceneDirs;
+    std::vector<std::string> artDirs;
 };
 
 // Data folder and log file.
 void ApplyCommon(const CommonOptions& o);
 int Run(const RunOptions& o, const CommonOptions& common);
+// Renders a scene offscreen after some virtual time and writes a PNG; needs no display.
+int Shot(const ShotOptions& o, const CommonOptions& common);
 int PlayGame(const CommonOptions& common);
 
 }  // namespace app
