@@ -1,0 +1,43 @@
+#pragma once
+// SDL_mixer: every clip is decoded once into a chunk and voices play on mixer channels. Channels
+// are handed out here (not by SDL) so a voice can set its volume before its first sample, and so
+// a finished voice whose channel went to someone else never reports that newcomer's state.
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/audio/audio_backend.h"
+
+struct Mix_Chunk;
+
+namespace wk {
+
+class SdlBackend final : public AudioBackend {
+public:
+    // Opens the sound device; null (with `error`) when it cannot.
+    static std::unique_ptr<SdlBackend> Open(std::string& error);
+    ~SdlBackend() override;
+
+    std::string_view name() const override { return "sdl"; }
+    bool LoadSamples(const std::filesystem::path& file, void*& samples,
+                     std::string& error) override;
+    VoiceId Start(const ClipData& clip, bool loop, float gain) override;
+    void Stop(VoiceId v) override;
+    void Pause(VoiceId v) override;
+    void Resume(VoiceId v) override;
+    void SetGain(VoiceId v, float gain) override;
+    bool IsPlaying(VoiceId v) const override;
+    void Release(VoiceId v) override;
+
+private:
+    SdlBackend() = default;
+    int ChannelOf(VoiceId v) const;  // -1 when the voice no longer owns one
+    int FreeChannel();
+
+    std::vector<Mix_Chunk*> chunks_;
+    std::unordered_map<VoiceId, int> voices_;  // voice → channel, -1 once it has none
+    std::vector<VoiceId> owner_;               // channel → voice
+    VoiceId next_ = 1;
+};
+
+}  // namespace wk

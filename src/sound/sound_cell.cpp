@@ -1,0 +1,3 @@
+#include "sound/sound_cell.h"
+
+WK_COMPONENT(SoundCell)
