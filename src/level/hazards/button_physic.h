@@ -8,6 +8,7 @@
 
 #include "platform/anim/animator.h"
 #include "platform/core/codec.h"
+#include "platform/core/object.h"
 #include "platform/core/registry.h"
 #include "platform/physics/collision.h"
 

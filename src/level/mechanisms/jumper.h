@@ -4,6 +4,7 @@
 //
 // Animation "state": 0 rest, 1 firing; the firing clip ends by calling ReturnState.
 #include "platform/anim/animator.h"
+#include "platform/core/object.h"
 #include "platform/core/registry.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collision.h"

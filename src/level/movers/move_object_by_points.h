@@ -7,6 +7,7 @@
 // The markers in `points` are hidden at creation; empty entries are dropped.
 #include <vector>
 
+#include "platform/core/object.h"
 #include "platform/core/registry.h"
 #include "platform/physics/body.h"
 

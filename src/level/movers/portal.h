@@ -3,6 +3,7 @@
 // partner portal `nextPortal` (keeping its velocity) and cannot teleport again for 0.5 s of game
 // time. Arriving inside the partner's zone does not send it back: it must leave that zone and
 // enter one anew once re-armed.
+#include "platform/core/object.h"
 #include "platform/core/registry.h"
 #include "platform/physics/collision.h"
 

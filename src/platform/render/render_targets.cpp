@@ -7,8 +7,6 @@
 
 namespace wk {
 
-void SurfaceDeleter::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-
 bool SavePng(SDL_Surface* surface, const std::filesystem::path& file) {
     if (!surface) return false;
     std::error_code ec;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/net/picture.h"  // SurfacePtr
 #include "platform/render/render_target.h"
 #include "platform/render/sprite_cache.h"
 
@@ -12,11 +13,6 @@ struct SDL_Window;
 struct SDL_Surface;
 
 namespace wk {
-
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const;
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 // Saves a surface as PNG; false (logged) on failure.
 bool SavePng(SDL_Surface* surface, const std::filesystem::path& file);
