@@ -1,7 +1,8 @@
 #include "sound/sound_prefs.h"
 
-#include <unordered_map>
 #include <utility>
+
+#include "platform/prefs/prefs.h"
 
 namespace {
 struct Hooks {
@@ -9,21 +10,13 @@ struct Hooks {
     SoundPrefs::Setter set;
 };
 
-thread_local std::unordered_map<std::string, int> t_memory;
-
-Hooks MemoryHooks() {
-    t_memory.clear();
-    return {[](const std::string& key) {
-                auto it = t_memory.find(key);
-                return it == t_memory.end() ? 0 : it->second;
-            },
-            [](const std::string& key, int value) { t_memory[key] = value; }};
+// Switches persist in the game's preference store.
+Hooks StoreHooks() {
+    return {[](const std::string& k) { return static_cast<int>(wk::Prefs::Default().GetInt(k)); },
+            [](const std::string& k, int v) { wk::Prefs::Default().SetInt(k, v); }};
 }
 
-// The one line to change when the preference store is wired in:
-//   return {[](const std::string& k) { return wk::Prefs::GetInt(k); },
-//           [](const std::string& k, int v) { wk::Prefs::SetInt(k, v); }};
-Hooks DefaultHooks() { return MemoryHooks(); }
+Hooks DefaultHooks() { return StoreHooks(); }
 
 Hooks& Current() {
     thread_local Hooks hooks = DefaultHooks();

@@ -1,0 +1,101 @@
+#include "platform/ui/image.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/object.h"
+#include "platform/render/render_target.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/ui_system.h"
+
+namespace wk {
+namespace {
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
+}
+}  // namespace
+
+void Image::Describe(TypeBuilder<Image>& t) {
+    DescribeGraphic(t);
+    t.Setting("sprite", &Image::sprite)
+        .Setting("cornerRadius", &Image::cornerRadius)
+        .Setting("preserveAspect", &Image::preserveAspect)
+        .Op("SetSprite", &Image::SetSprite);
+}
+
+void Image::Draw(UiDrawContext& ctx, const UiFrame& frame, float alpha) {
+    Color c = DrawColor(alpha);
+    if (c.a <= 0.002f) return;
+    UiRect px = ctx.canvas.CanvasToScreen(frame.CanvasRect());
+    if (px.w <= 0 || px.h <= 0) return;
+
+    if (!sprite.empty()) {
+        int w = std::max(1, static_cast<int>(std::ceil(px.w)));
+        int h = std::max(1, static_cast<int>(std::ceil(px.h)));
+        SDL_Texture* tex = ctx.target.Sprite(sprite, w, h);
+        if (!tex) return;  // missing pictures are logged by the renderer
+        SDL_FRect dst{px.x, px.y, px.w, px.h};
+        if (preserveAspect) {
+            int tw = 0, th = 0;
+            SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+            if (tw > 0 && th > 0) {
+                float k = std::min(px.w / tw, px.h / th);
+                dst = {px.x + (px.w - tw * k) / 2, px.y + (px.h - th * k) / 2, tw * k, th * k};
+            }
+        }
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
+        SDL_SetTextureAlphaMod(tex, Byte(c.a));
+        int flip = (frame.scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) |
+                   (frame.scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
+        // Object rotation is counter-clockwise; SDL turns clockwise on a y-down screen.
+        SDL_RenderCopyExF(ctx.sdl, tex, nullptr, &dst, -gameObject().Rotation(), nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+    if (cornerRadius > 0) {
+        FillRoundedRect(ctx, px, cornerRadius * ctx.scale * std::abs(frame.scale.y), c);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(ctx.sdl, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(ctx.sdl, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    SDL_FRect r{px.x, px.y, px.w, px.h};
+    SDL_RenderFillRectF(ctx.sdl, &r);
+}
+
+void FillRoundedRect(UiDrawContext& ctx, const UiRect& px, float radiusPx, Color c) {
+    // Whole pixels, so the nine pieces meet without seams.
+    int x0 = static_cast<int>(std::lround(px.x)), y0 = static_cast<int>(std::lround(px.y));
+    int x1 = static_cast<int>(std::lround(px.x + px.w)),
+        y1 = static_cast<int>(std::lround(px.y + px.h));
+    int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0) return;
+    int r = std::min({static_cast<int>(std::lround(radiusPx)), w / 2, h / 2});
+    SDL_Texture* tex = r > 0 ? ctx.ui.CornerTexture(ctx.sdl, r) : nullptr;
+    if (!tex) {
+        SDL_SetRenderDrawBlendMode(ctx.sdl, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(ctx.sdl, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+        SDL_Rect full{x0, y0, w, h};
+        SDL_RenderFillRect(ctx.sdl, &full);
+        return;
+    }
+    SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(tex, Byte(c.a));
+    // Source columns/rows: corner [0, r), middle [r, r + 2), corner [r + 2, 2r + 2).
+    const int srcPos[3] = {0, r, r + 2}, srcLen[3] = {r, 2, r};
+    const int dxPos[3] = {x0, x0 + r, x1 - r}, dxLen[3] = {r, w - 2 * r, r};
+    const int dyPos[3] = {y0, y0 + r, y1 - r}, dyLen[3] = {r, h - 2 * r, r};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (dxLen[i] <= 0 || dyLen[j] <= 0) continue;
+            SDL_Rect src{srcPos[i], srcPos[j], srcLen[i], srcLen[j]};
+            SDL_Rect dst{dxPos[i], dyPos[j], dxLen[i], dyLen[j]};
+            SDL_RenderCopy(ctx.sdl, tex, &src, &dst);
+        }
+}
+
+WK_COMPONENT(Image)
+
+}  // namespace wk
