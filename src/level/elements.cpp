@@ -1,0 +1,51 @@
+#include "level/elements.h"
+
+#include "level/level_context.h"
+#include "level/universe.h"
+#include "platform/core/engine.h"
+
+void Elements::OnTap() {
+    Universe* u = Universe::instance.get();
+    if (!u || u->firstTap) return;
+    if (InsideGame()) {
+        // inside the game: SocialManager::instance->ReportAchievemnt("Breaker1"), then
+        //   "Breaker2", "Crusher1", "Crusher2", in this order.
+    }
+    u->StartTimer();
+    u->firstTap = true;
+}
+
+void Elements::ContactSound(const char* sound) const {
+    if (rb && rb->velocity().Length() > 2) PlayLevelSfx(sound);
+}
+
+void DoCloud(wk::GameObject& at, const wk::PrefabRef& burst) {
+    if (burst.empty()) return;
+    wk::Engine& engine = at.engine();
+    if (wk::GameObject* cloud = engine.Instantiate(burst, at.Position())) engine.Destroy(cloud, 1.0);
+}
+
+void Ice::OnTap() {
+    Universe* u = Universe::instance.get();
+    if (!u || !u->canTap) return;
+    Elements::OnTap();
+    gameObject().SetActive(false);  // leaves physics at once: what rested on it falls
+    DoCloud(gameObject(), burst_fx);
+    PlayLevelSfx("break_ice");
+}
+
+void Sand::OnTap() {
+    Universe* u = Universe::instance.get();
+    if (!u || !u->canTap) return;
+    Elements::OnTap();
+    // with the achievements service (SocialManager::instance live, in either setting):
+    //   SocialManager::instance->ReportAchievemnt("Sand");
+    gameObject().SetActive(false);
+    DoCloud(gameObject(), burst_fx);
+    PlayLevelSfx("break_sand");
+}
+
+WK_COMPONENT(Elements)
+WK_COMPONENT(Ice)
+WK_COMPONENT(Sand)
+WK_COMPONENT(Wood)

@@ -1,0 +1,49 @@
+#include "level/level_timer.h"
+
+#include <string>
+
+#include "level/level_context.h"
+#include "level/universe.h"
+
+int CountdownLength(int timer, bool insideGame, int currentLevel, bool ab1, bool ab2) {
+    if (insideGame) timer += currentLevel < 16 ? 2 : 1;
+    if (ab1) timer += 2;
+    if (ab2) timer += 2;
+    return timer;
+}
+
+void LevelTimer::Awake() {
+    ani = gameObject().GetComponent<wk::Animator>();
+    text = gameObject().GetComponentInChildren<wk::Text>();
+    // with the remote configuration: ab1/ab2 from FirebaseManager::instance (absent: false).
+    bool ab1 = false, ab2 = false;
+    // inside the game: currentLevel from GameManager::instance.
+    int currentLevel = 0;
+    timer = CountdownLength(timer, InsideGame(), currentLevel, ab1, ab2);
+    Universe* u = Universe::instance.get();
+    if (!u) return;
+    u->currTimer = timer;
+    if (InsideGame()) {
+        // inside the game: GameMenu timer indicator SetActive(true);
+        //   GameMenu timerText := std::to_string(currTimer); gameObject().SetActive(false).
+        return;
+    }
+    gameObject().SetActive(true);
+    if (text) text->SetText(std::to_string(u->currTimer));
+}
+
+void LevelTimer::Update() {
+    Universe* u = Universe::instance.get();
+    if (InsideGame() || !u) return;
+    if (text && ani) {
+        // The warning animation follows what the display shows.
+        const std::string& shown = text->text;
+        if (shown == "3") ani->SetState(4);
+        else if (shown == "2") ani->SetState(3);
+        else if (shown == "1") ani->SetState(2);
+        else if (shown == "0") ani->SetState(1);
+    }
+    if (!u->isWin && text) text->SetText(std::to_string(u->currTimer));
+}
+
+WK_COMPONENT(LevelTimer)

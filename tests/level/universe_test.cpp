@@ -1,0 +1,205 @@
+// The level controller on its own: taps from creation, one outcome per level, the three star
+// flags, the countdown and the R key.
+#include <SDL_keycode.h>
+
+#include "level/level_context.h"
+#include "level/level_timer.h"
+#include "level_fixture.h"
+#include "platform/ui/text.h"
+
+using namespace leveltest;
+
+TEST_F(LevelTest, OnItsOwnTapsAreAllowedFromCreation) {
+    Universe& u = Load({Camera()});
+    EXPECT_TRUE(u.canTap);
+    EXPECT_EQ(log.Count("CAN TAP"), 1u);
+}
+
+TEST_F(LevelTest, OutcomeIsResolvedOnceAndALossWinsATie) {
+    struct Case {
+        bool win, lose;
+        LevelOutcome::Kind expected;
+    };
+    for (Case c : {Case{true, false, LevelOutcome::Kind::Win}, Case{false, true, LevelOutcome::Kind::Lose},
+                   Case{true, true, LevelOutcome::Kind::Lose}}) {
+        SCOPED_TRACE(testing::Message() << "win " << c.win << " lose " << c.lose);
+        outcomes.clear();
+        engine.LoadScene("Bare");
+        wk::Handle<Universe> first = Universe::instance;
+        first->isWin = c.win;
+        first->isLose = c.lose;
+        engine.Frame();
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].kind, c.expected);
+        // A loss on its own restarts the level at once: a fresh controller.
+        EXPECT_EQ(!first, c.lose);
+        // Later flag changes of a resolved level do nothing.
+        if (first) {
+            first->isLose = true;
+            Run(0.2);
+            EXPECT_EQ(outcomes.size(), 1u);
+            EXPECT_TRUE(first);
+        }
+    }
+}
+
+TEST_F(LevelTest, StarsFollowCoffeeAndTimeLeftAtResolution) {
+    struct Case {
+        bool coffee;
+        int timer;
+        bool star2, star3;
+    };
+    for (Case c : {Case{false, 0, false, false}, Case{true, 0, true, false}, Case{false, 1, false, true},
+                   Case{true, 5, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "coffee " << c.coffee << " timer " << c.timer);
+        outcomes.clear();
+        Universe& u = Load({Camera()});
+        u.isCollectedCoffee = c.coffee;
+        u.currTimer = c.timer;
+        u.isWin = true;
+        engine.Frame();
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].kind, LevelOutcome::Kind::Win);
+        EXPECT_EQ(outcomes[0].coffee, c.star2);
+        EXPECT_EQ(outcomes[0].timeLeft, c.star3);
+    }
+}
+
+TEST_F(LevelTest, CountdownTicksOnGameTimeFromTheFirstTapUntilStopped) {
+    struct Case {
+        const char* name;
+        int start;
+        bool started;
+        double stopAt;  // game time of the win contact (timerStop); < 0: never
+        double timeScale;
+        int startCalls;
+        double seconds;
+        int expected;
+    };
+    const Case cases[] = {
+        {"idle until the first tap", 5, false, -1, 1, 1, 3.1, 5},
+        {"one second a tick", 5, true, -1, 1, 1, 2.1, 3},
+        {"stops at zero", 2, true, -1, 1, 1, 4.1, 0},
+        {"frozen game time", 5, true, -1, 0, 1, 3.1, 5},
+        {"a second start makes no second chain", 5, true, -1, 1, 2, 2.1, 3},
+        {"a waiting tick still counts after the stop", 1, true, 0.5, 1, 1, 3.1, 0},
+        {"the stop ends the chain after that tick", 5, true, 0.5, 1, 1, 3.1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Universe& u = Load({Camera()});
+        u.currTimer = c.start;
+        engine.time().timeScale = c.timeScale;
+        if (c.started)
+            for (int i = 0; i < c.startCalls; ++i) u.StartTimer();
+        if (c.stopAt >= 0) {
+            Run(c.stopAt);
+            u.timerStop = true;
+            Run(c.seconds - c.stopAt);
+        } else {
+            Run(c.seconds);
+        }
+        EXPECT_EQ(u.currTimer, c.expected);
+        engine.time().timeScale = 1;
+    }
+}
+
+TEST_F(LevelTest, ATickBeforeTheMonsterWakesCostsTheThirdStar) {
+    // The win contact comes at 0.5 s with one second left; the monster's Win event either
+    // beats the waiting tick (1.0 s) or comes after it.
+    for (double winAt : {0.8, 1.3}) {
+        SCOPED_TRACE(winAt);
+        outcomes.clear();
+        Universe& u = Load({Camera()});
+        u.currTimer = 1;
+        u.StartTimer();
+        Run(0.5);
+        u.timerStop = true;
+        Run(winAt - 0.5);
+        u.isWin = true;
+        engine.Frame();
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].timeLeft, winAt < 1.0);
+    }
+}
+
+TEST_F(LevelTest, HoldingRRestartsTheLevelEveryFrame) {
+    engine.LoadScene("Bare");
+    log.Clear();
+    engine.input().SetKey(SDLK_r, true);
+    engine.Frame();
+    for (int i = 0; i < 4; ++i) engine.Frame();
+    EXPECT_GE(log.Count("CAN TAP"), 4u);
+    engine.input().SetKey(SDLK_r, false);
+    log.Clear();
+    wk::Handle<Universe> u = Universe::instance;
+    Run(0.5);
+    EXPECT_EQ(log.Count("CAN TAP"), 0u);
+    EXPECT_TRUE(u);
+}
+
+TEST_F(LevelTest, RestartClearsTheLevelsSounds) {
+    engine.LoadScene("Bare");
+    SoundManager::PlaySfx("break_ice", 1, "sound", false, 1);
+    ASSERT_EQ(Sounds().size(), 1u);
+    Universe::instance->isLose = true;
+    engine.Frame();
+    EXPECT_TRUE(Sounds().empty());
+    ASSERT_TRUE(Universe::instance);  // the level is back
+}
+
+TEST_F(LevelTest, ARestartThatCannotLoadKeepsTheLevelPlaying) {
+    // Built from code: there is no file to reload it from.
+    Universe& u = Load({Camera()}, "Unsaved");
+    wk::Handle<Universe> h(&u);
+    u.isLose = true;
+    engine.Frame();
+    EXPECT_TRUE(h);
+    int failures = 0;
+    for (auto& line : log.Lines()) failures += line.rfind("Restart failed", 0) == 0;
+    EXPECT_EQ(failures, 1);
+}
+
+TEST(LevelText, IsStageAndLevelInPlainDecimal) {
+    EXPECT_EQ(LevelText(1, 10), "1_10");
+    EXPECT_EQ(LevelText(2, 7), "2_7");
+}
+
+TEST(CountdownLength, AddsTheLevelAndRemoteBonuses) {
+    struct Case {
+        bool inside;
+        int level;
+        bool ab1, ab2;
+        int expected;
+    };
+    for (Case c : {Case{false, 0, false, false, 10}, Case{false, 0, true, false, 12},
+                   Case{false, 0, true, true, 14}, Case{true, 15, false, false, 12},
+                   Case{true, 16, false, false, 11}, Case{true, 1, true, true, 16}}) {
+        SCOPED_TRACE(testing::Message() << c.inside << " " << c.level << " " << c.ab1 << c.ab2);
+        EXPECT_EQ(CountdownLength(10, c.inside, c.level, c.ab1, c.ab2), c.expected);
+    }
+}
+
+TEST_F(LevelTest, LevelTimerShowsTheCountdownInTheSceneOnItsOwn) {
+    Universe& u = Load({Camera(),
+                        {{"name", "Timer"},
+                         {"components", {{{"type", "Animator"}}, {{"type", "LevelTimer"}, {"timer", 4}}}},
+                         {"children", {{{"name", "Digits"}, {"components", {{{"type", "Text"}}}}}}}}});
+    auto& digits = Get<wk::Text>("Timer/Digits");
+    EXPECT_EQ(u.currTimer, 4);
+    EXPECT_EQ(digits.text, "4");
+    u.StartTimer();
+    // The warning animation follows the digits shown: "3" gives 4 ... "0" gives 1.
+    for (int shown = 3; shown >= 0; --shown) {
+        Run(1.0);
+        engine.Frame();  // the digits follow the tick one frame later,
+        engine.Frame();  // the animation the digits one frame after that
+        EXPECT_EQ(digits.text, std::to_string(shown));
+        EXPECT_EQ(State("Timer"), shown + 1);
+    }
+    // A won level keeps the digits it showed.
+    u.currTimer = 7;
+    u.isWin = true;
+    Run(0.1);
+    EXPECT_EQ(digits.text, "0");
+}
