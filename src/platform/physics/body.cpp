@@ -62,12 +62,16 @@ void Body::OnEnable() {
         simulated_ = true;
         Teleport();
         RebindColliders();
+        auto early = std::move(early_);
+        early_.clear();
+        for (auto& fn : early) fn(*b2body_);
     });
 }
 
 void Body::OnDisable() {
     if (!world_) return;
     world_->Run([this] {
+        early_.clear();
         if (!simulated_) return;
         simulated_ = false;
         moving_ = moveRotation_ = false;
@@ -229,7 +233,7 @@ void Body::SetCanSleep(bool on) {
 Vec2 Body::velocity() const { return b2body() ? FromB2(b2body_->GetLinearVelocity()) : Vec2{}; }
 
 void Body::SetVelocity(Vec2 v) {
-    if (b2body()) b2body_->SetLinearVelocity(ToB2(v));
+    Apply([v](b2Body& b) { b.SetLinearVelocity(ToB2(v)); });
 }
 
 float Body::angularVelocity() const {
@@ -237,7 +241,7 @@ float Body::angularVelocity() const {
 }
 
 void Body::SetAngularVelocity(float degreesPerSecond) {
-    if (b2body()) b2body_->SetAngularVelocity(degreesPerSecond * kDegToRad);
+    Apply([degreesPerSecond](b2Body& b) { b.SetAngularVelocity(degreesPerSecond * kDegToRad); });
 }
 
 Vec2 Body::position() const { return gameObject().Position(); }
@@ -266,30 +270,37 @@ void Body::Teleport() {
 
 void Body::ResetInterpolation(Pose pose) { prev_ = cur_ = pose; }
 
+void Body::Apply(std::function<void(b2Body&)> fn) {
+    if (b2body())
+        fn(*b2body_);
+    else if (isActiveAndEnabled())
+        early_.push_back(std::move(fn));  // an object coming to life: its body is made later in the batch
+}
+
 void Body::AddForce(Vec2 force) {
-    if (b2body()) b2body_->ApplyForceToCenter(ToB2(force), true);
+    Apply([force](b2Body& b) { b.ApplyForceToCenter(ToB2(force), true); });
 }
 
 void Body::AddForceAtPoint(Vec2 force, Vec2 worldPoint) {
-    if (b2body()) b2body_->ApplyForce(ToB2(force), ToB2(worldPoint), true);
+    Apply([force, worldPoint](b2Body& b) { b.ApplyForce(ToB2(force), ToB2(worldPoint), true); });
 }
 
 void Body::AddTorque(float torque) {
-    if (b2body()) b2body_->ApplyTorque(torque, true);
+    Apply([torque](b2Body& b) { b.ApplyTorque(torque, true); });
 }
 
 void Body::AddImpulse(Vec2 impulse) {
-    if (b2body()) b2body_->ApplyLinearImpulseToCenter(ToB2(impulse), true);
+    Apply([impulse](b2Body& b) { b.ApplyLinearImpulseToCenter(ToB2(impulse), true); });
 }
 
 void Body::MoveTo(Vec2 target) {
-    if (!b2body() || kind_ == BodyKind::Static) return;
+    if (!isActiveAndEnabled() || kind_ == BodyKind::Static) return;
     moving_ = true;
     moveTarget_ = target;
 }
 
 void Body::RotateTo(float degrees) {
-    if (!b2body() || kind_ == BodyKind::Static) return;
+    if (!isActiveAndEnabled() || kind_ == BodyKind::Static) return;
     moveRotation_ = true;
     moveAngle_ = degrees;
 }

@@ -8,6 +8,7 @@
 // pose of the step before, so `InterpolatedPose(alpha)` (or PhysicsWorld::RenderPose for any
 // object) gives where to draw between steps.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -78,13 +79,17 @@ public:
     // Teleports: the object moves with the body; velocity is kept.
     void SetPosition(Vec2 world);
     void SetRotation(float degrees);
-    // Forces act over the next physics step only (Box2D clears them after each step).
+    // Forces act over the next physics step only (Box2D clears them after each step). Motion
+    // given to a body whose object is coming to life in the same batch (its Body not yet set up,
+    // as in an Awake or OnEnable of another component) is kept until it is; for a body out of
+    // play (inactive, disabled) it is dropped.
     void AddForce(Vec2 force);
     void AddForceAtPoint(Vec2 force, Vec2 worldPoint);
     void AddTorque(float torque);
     void AddImpulse(Vec2 impulse);  // an instant change of momentum, at the centre of mass
     // Driven bodies: arrive at `target` at the end of the next step by moving there (velocity
     // (target − position) / step for that step), never by teleporting. No effect on static bodies.
+    // Box2D caps a step's travel at 2 units and a step's turn at 90°.
     void MoveTo(Vec2 target);
     void RotateTo(float degrees);
     bool IsAwake() const;
@@ -118,6 +123,7 @@ private:
     void SetKindNow(BodyKind kind);
     void Teleport();  // the body goes where the transform says
     void ResetInterpolation(Pose pose);
+    void Apply(std::function<void(b2Body&)> fn);
     void DestroyB2();
     void Forget();  // the world is going away
     // Colliders below this body that should now attach to it, or no longer can.
@@ -148,6 +154,7 @@ private:
     float keptAngular_ = 0;
     Pose synced_;  // the transform as last written or read, to spot teleports made through it
     Pose prev_, cur_;
+    std::vector<std::function<void(b2Body&)>> early_;
 };
 
 }  // namespace wk

@@ -28,13 +28,14 @@ std::vector<b2Vec2> ToB2Points(const std::vector<Vec2>& pts) {
 }  // namespace
 
 Collider::~Collider() {
-    // Normally gone from the world by OnDestroy; this covers a world that outlived that path.
-    if (!world_) return;
+    // Normally out of the world since OnDisable/OnDestroy; this covers a collider freed without
+    // them. (A dead world has already let go of it: Forget.)
+    if (!world_ || !attached_) return;
     world_->DropTouchesSilently(*this);
-    if (attached_) DestroyFixtures();
-    if (attached_ && ownsBody_ && b2body_) world_->Quietly([&] { world_->world_.DestroyBody(b2body_); });
+    DestroyFixtures();
+    if (ownsBody_ && b2body_) world_->Quietly([&] { world_->world_.DestroyBody(b2body_); });
     if (body_) std::erase(body_->colliders_, this);
-    if (attached_) world_->RemoveCollider(*this);
+    world_->RemoveCollider(*this);
 }
 
 // ------------------------------------------------------------------ life cycle

@@ -227,9 +227,9 @@ void PhysicsWorld::StaleTouchesOf(const Collider& c) {
         t.count = 0;
         t.stale = true;
         haveStale_ = true;
-        // Box2D only updates contacts of awake bodies: a sleeper must wake to touch again.
-        const Collider& other = t.a == &c ? *t.b : *t.a;
-        if (other.b2body_ && other.b2body_->GetType() != b2_staticBody) other.b2body_->SetAwake(true);
+        // Box2D only updates contacts of awake bodies: sleepers must wake to touch again.
+        for (const Collider* side : {t.a, t.b})
+            if (side->b2body_ && side->b2body_->GetType() != b2_staticBody) side->b2body_->SetAwake(true);
     }
 }
 
