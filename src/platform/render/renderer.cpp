@@ -145,6 +145,8 @@ void Renderer::RefreshLevelView() {
 // ------------------------------------------------------------------ frame steps
 
 void Renderer::PollEvents(Engine& engine) {
+    // Taps of this frame go through the camera that is the level camera now.
+    RefreshLevelView();
     if (output_ != Output::Window) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
