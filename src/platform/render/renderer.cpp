@@ -145,17 +145,15 @@ void Renderer::RefreshLevelView() {
 // ------------------------------------------------------------------ frame steps
 
 void Renderer::PollEvents(Engine& engine) {
+    if (output_ == Output::Window) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) events_.Handle(engine, e);
+        // Read every frame rather than on size events alone: not every platform sends one
+        // (going full screen at start does not on X11).
+        if (sdlTarget_->UpdateSize()) PublishSize();
+    }
     // Taps of this frame go through the camera that is the level camera now.
     RefreshLevelView();
-    if (output_ != Output::Window) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                          e.window.event == SDL_WINDOWEVENT_RESIZED)) {
-            if (sdlTarget_->UpdateSize()) PublishSize();
-        }
-        events_.Handle(engine, e);
-    }
 }
 
 void Renderer::Animate(Engine& engine, double gameDt, double realDt) {
@@ -173,6 +171,9 @@ void Renderer::Draw(Engine& engine, double stepAlpha) {
     drawn_ = 0;
     if (sdlTarget_) {
         SDL_Renderer* r = sdlTarget_->sdl();
+        // The whole output: GL renderers can keep the old viewport after a switch to full
+        // screen that came without a size event.
+        SDL_RenderSetViewport(r, nullptr);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
         for (Camera* cam : Cameras()) DrawCamera(*cam, stepAlpha);
