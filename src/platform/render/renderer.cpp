@@ -37,7 +37,8 @@ Renderer::~Renderer() {
     ScreenHooks& s = engine_.screen();
     if (s.target == target_.get()) s.target = nullptr;
     for (auto& c : cameras_)
-        if (s.levelView && s.levelView == static_cast<LevelView*>(c.item.get())) s.levelView = nullptr;
+        if (s.levelView && s.levelView == static_cast<LevelView*>(c.item.get()))
+            s.levelView = nullptr;
     sdlTarget_ = nullptr;
     target_.reset();
 }
@@ -107,7 +108,8 @@ void Renderer::Add(Camera* c) {
 }
 void Renderer::Remove(Camera* c) {
     RemoveFrom(cameras_, c);
-    if (engine_.screen().levelView == static_cast<LevelView*>(c)) engine_.screen().levelView = nullptr;
+    if (engine_.screen().levelView == static_cast<LevelView*>(c))
+        engine_.screen().levelView = nullptr;
     RefreshLevelView();
 }
 void Renderer::Add(SpriteRenderer* s) { AddTo(sprites_, s, nextSeq_); }
@@ -214,7 +216,8 @@ void Renderer::DrawCamera(Camera& cam, double stepAlpha) {
     entries.reserve(sprites_.size() + bursts_.size());
     for (auto& s : sprites_) {
         SpriteRenderer* sr = s.item.get();
-        if (!sr || !sr->isActiveAndEnabled() || !cam.cullingMask.Has(sr->gameObject().layer)) continue;
+        if (!sr || !sr->isActiveAndEnabled() || !cam.cullingMask.Has(sr->gameObject().layer))
+            continue;
         entries.push_back({sr->order, sr->gameObject().z, s.seq, sr, nullptr});
     }
     for (auto& b : bursts_) {
@@ -247,7 +250,8 @@ void Renderer::DrawSprite(SpriteRenderer& s, const View& v, double stepAlpha) {
     if (w < 0.5f || h < 0.5f) return;
     Vec2 c = v.ToScreen(pose.position);
     float reach = 0.5f * std::sqrt(w * w + h * h);
-    if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > v.width || c.y - reach > v.height) return;
+    if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > v.width || c.y - reach > v.height)
+        return;
     SDL_Texture* tex = target_->Sprite(s.sprite, static_cast<int>(std::ceil(w)),
                                        static_cast<int>(std::ceil(h)));
     if (!tex) return;

@@ -86,7 +86,8 @@ std::optional<std::pair<double, double>> ArtLibrary::SvgSize(const std::string& 
     auto open = svg.find("<svg");
     if (open == std::string::npos) return std::nullopt;
     auto close = svg.find('>', open);
-    std::string tag = svg.substr(open, close == std::string::npos ? std::string::npos : close - open);
+    std::string tag =
+        svg.substr(open, close == std::string::npos ? std::string::npos : close - open);
     auto attr = [&](const std::string& key) -> std::optional<std::string> {
         std::regex re("\\s" + key + "\\s*=\\s*[\"']([^\"']*)[\"']");
         std::smatch m;

@@ -90,7 +90,9 @@ TEST(Camera, CullingMaskReadsNamesNumbersAndWords) {
         SCOPED_TRACE(c.mask.dump());
         wk::Engine engine;
         engine.LoadSceneFromJson(
-            "T", {{"objects", {{{"name", "C"}, {"components", {{{"type", "Camera"}, {"cullingMask", c.mask}}}}}}}},
+            "T",
+            {{"objects",
+              {{{"name", "C"}, {"components", {{{"type", "Camera"}, {"cullingMask", c.mask}}}}}}}},
             "T.json");
         EXPECT_EQ(engine.Find("C")->GetComponent<wk::Camera>()->CullingMask(), c.bits);
     }
@@ -98,7 +100,8 @@ TEST(Camera, CullingMaskReadsNamesNumbersAndWords) {
     for (auto bad : {nlohmann::json{"Nowhere"}, nlohmann::json{40}, nlohmann::json("Default")}) {
         try {
             engine.LoadSceneFromJson(
-                "T", {{"objects", {{{"components", {{{"type", "Camera"}, {"cullingMask", bad}}}}}}}},
+                "T",
+                {{"objects", {{{"components", {{{"type", "Camera"}, {"cullingMask", bad}}}}}}}},
                 "T.json");
             ADD_FAILURE() << bad.dump();
         } catch (const wk::LoadError& e) {

@@ -119,8 +119,10 @@ TEST(Drawing, ChildrenInactiveObjectsAndDisabledRenderers) {
     parent["rotation"] = 90;
     parent["scale"] = 2;
     // Local (1, 0) of a parent turned 90° and scaled 2 is 2 units above it.
-    parent["children"] = {rt::SpriteJson("Child", "test_red", {1, 0}, {{"size", {0.5, 0.5}}, {"order", 1}})};
-    o.Load({rt::CameraJson(), parent, rt::SpriteJson("Hidden", "test_green", {4, 0}, {}, {{"active", false}}),
+    parent["children"] = {
+        rt::SpriteJson("Child", "test_red", {1, 0}, {{"size", {0.5, 0.5}}, {"order", 1}})};
+    o.Load({rt::CameraJson(), parent,
+            rt::SpriteJson("Hidden", "test_green", {4, 0}, {}, {{"active", false}}),
             rt::SpriteJson("Off", "test_green", {4, 3}, {{"enabled", false}})});
     auto frame = o.Shot();
     EXPECT_EQ(PixelAt(frame.get(), Offscreen::X(-4), Offscreen::Y(2)), kRed);
@@ -138,7 +140,8 @@ TEST(Drawing, ChildrenInactiveObjectsAndDisabledRenderers) {
 
 TEST(Drawing, SkySpriteFillsTheScreenBehindTheWorld) {
     Offscreen o;
-    o.Load({rt::CameraJson({{"skySprite", "test_sky"}}), rt::SpriteJson("Red", "test_red", {0, 0})});
+    o.Load({rt::CameraJson({{"skySprite", "test_sky"}}),
+            rt::SpriteJson("Red", "test_red", {0, 0})});
     auto frame = o.Shot();
     for (auto [x, y] : {std::pair{0, 0}, {159, 0}, {0, 89}, {159, 89}})
         EXPECT_EQ(PixelAt(frame.get(), x, y), (Rgb{128, 0, 128})) << x << "," << y;
@@ -152,7 +155,8 @@ TEST(Drawing, MissingPictureIsLoggedOnceAndDrawsNothing) {
     o.Shot();
     auto frame = o.Shot();
     EXPECT_EQ(PixelAt(frame.get(), 80, 45), kTestSky);
-    EXPECT_EQ(cap.Count("Sprite: no picture \"no_such_picture\" (data/art/no_such_picture.svg)"), 1u);
+    EXPECT_EQ(
+        cap.Count("Sprite: no picture \"no_such_picture\" (data/art/no_such_picture.svg)"), 1u);
 }
 
 // Bodies are drawn where the pose hook says, and their children follow.

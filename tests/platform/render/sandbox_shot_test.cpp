@@ -33,7 +33,8 @@ int RunWakeup(std::vector<std::string> args) {
 // The shot command on the sandbox: sky above, ground below, bodies in between. Pixel counts,
 // not a golden picture: the art and the exact fall of the bodies may change.
 TEST(SandboxShot, ShowsSkyGroundAndBodies) {
-    if (!wk::Registry::Instance().Find("Body")) GTEST_SKIP() << "the sandbox needs the physics module";
+    if (!wk::Registry::Instance().Find("Body"))
+        GTEST_SKIP() << "the sandbox needs the physics module";
     ASSERT_TRUE(fs::exists(WAKEUP_BINARY_DIR "/wakeup")) << "build the wakeup target first";
     fs::path dir = fs::temp_directory_path() / "wk_sandbox_shot";
     fs::path png = dir / "sandbox.png";

@@ -84,9 +84,12 @@ TEST(WindowEvents, MouseAndTouchAreOnePointerAndATapFiresOnce) {
     };
     const Case cases[] = {
         {"a touch, with the mouse events a platform makes from it",
-         {Finger(SDL_FINGERDOWN, 1, 0.5f, 0.25f), Mouse(SDL_MOUSEBUTTONDOWN, 320, 90, SDL_TOUCH_MOUSEID),
-          Mouse(SDL_MOUSEMOTION, 330, 90, SDL_TOUCH_MOUSEID), Finger(SDL_FINGERMOTION, 1, 0.5f, 0.5f),
-          Mouse(SDL_MOUSEBUTTONUP, 320, 90, SDL_TOUCH_MOUSEID), Finger(SDL_FINGERUP, 1, 0.5f, 0.5f)},
+         {Finger(SDL_FINGERDOWN, 1, 0.5f, 0.25f),
+          Mouse(SDL_MOUSEBUTTONDOWN, 320, 90, SDL_TOUCH_MOUSEID),
+          Mouse(SDL_MOUSEMOTION, 330, 90, SDL_TOUCH_MOUSEID),
+          Finger(SDL_FINGERMOTION, 1, 0.5f, 0.5f),
+          Mouse(SDL_MOUSEBUTTONUP, 320, 90, SDL_TOUCH_MOUSEID),
+          Finger(SDL_FINGERUP, 1, 0.5f, 0.5f)},
          {{Kind::Down, {640, 180}}, {Kind::Move, {640, 360}}, {Kind::Up, {640, 360}}}},
         {"a mouse click and drag in window points",
          {Mouse(SDL_MOUSEMOTION, 5, 5), Mouse(SDL_MOUSEBUTTONDOWN, 100, 50),
@@ -115,6 +118,13 @@ TEST(WindowEvents, MouseAndTouchAreOnePointerAndATapFiresOnce) {
 }
 
 TEST(WindowEvents, KeysQuitAndPause) {
+    {
+        Rig other;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        other.Feed({quit});
+        EXPECT_TRUE(other.engine.quitRequested());
+    }
     Rig rig;
     rig.Feed({Key(SDL_KEYDOWN, SDLK_r)});
     EXPECT_TRUE(rig.engine.input().KeyHeld(SDLK_r));
@@ -139,12 +149,6 @@ TEST(WindowEvents, KeysQuitAndPause) {
     EXPECT_FALSE(rig.engine.quitRequested());
     rig.Feed({Window(SDL_WINDOWEVENT_CLOSE)});
     EXPECT_TRUE(rig.engine.quitRequested());
-
-    Rig other;
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    other.Feed({quit});
-    EXPECT_TRUE(other.engine.quitRequested());
 }
 
 }  // namespace
