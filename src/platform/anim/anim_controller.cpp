@@ -112,7 +112,8 @@ AnimTrack ReadTrack(const nlohmann::json& j, double length, const std::string& p
     if (j.contains("target")) {
         Codec<std::string>::Read(j["target"], t.target, ctx, p + "/target");
         if (t.target.empty()) t.target = ".";
-        if (t.target[0] == '/') ctx.Fail(p + "/target", "tracks target a path from the animated object");
+        if (t.target[0] == '/')
+            ctx.Fail(p + "/target", "tracks target a path from the animated object");
     }
     if (!j.contains("property") || !j["property"].is_string())
         ctx.Fail(p + "/property", "expected a property name");
@@ -152,7 +153,8 @@ AnimClip ReadClip(const nlohmann::json& j, const std::string& p, LoadContext& ct
         const auto& tracks = j["tracks"];
         if (!tracks.is_array()) ctx.Fail(p + "/tracks", "expected a list of tracks");
         for (std::size_t i = 0; i < tracks.size(); ++i)
-            c.tracks.push_back(ReadTrack(tracks[i], c.length, p + "/tracks/" + std::to_string(i), ctx));
+            c.tracks.push_back(
+                ReadTrack(tracks[i], c.length, p + "/tracks/" + std::to_string(i), ctx));
     }
     if (j.contains("events")) {
         const auto& events = j["events"];

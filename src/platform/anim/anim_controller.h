@@ -19,7 +19,8 @@
 // }
 //
 // Values by property:
-//   offset    [x, y]          added to the target's rest position (its position when first animated)
+//   offset    [x, y]          added to the target's rest position (where it was when first
+//                             animated)
 //   scale     [x, y] or s     multiplies the rest scale
 //   rotation  degrees         added to the rest rotation (counter-clockwise)
 //   color     [r, g, b, a] or "#RRGGBB[AA]"
@@ -55,7 +56,9 @@ struct AnimTrack {
     AnimProperty property = AnimProperty::Offset;
     std::vector<AnimKey> keys;  // at least one, ascending
 
-    bool Steps() const { return property == AnimProperty::Sprite || property == AnimProperty::Active; }
+    bool Steps() const {
+        return property == AnimProperty::Sprite || property == AnimProperty::Active;
+    }
     // The value at `time`: interpolated for numbers, stepped for sprite and active.
     AnimKey Sample(double time) const;
 };

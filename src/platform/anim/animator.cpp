@@ -95,7 +95,8 @@ const Animator::Rest& Animator::RestOf(GameObject& obj) {
     for (auto& r : rests_)
         if (r.object.get() == &obj) return r;
     std::erase_if(rests_, [](const Rest& r) { return !r.object; });
-    rests_.push_back({Handle<GameObject>(&obj), obj.localPosition, obj.localScale, obj.localRotation});
+    rests_.push_back(
+        {Handle<GameObject>(&obj), obj.localPosition, obj.localScale, obj.localRotation});
     return rests_.back();
 }
 

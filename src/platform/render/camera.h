@@ -31,11 +31,13 @@ struct View {
     float HalfWidth() const { return size * width / static_cast<float>(height); }
     Vec2 ToScreen(Vec2 world) const {
         float ppu = PixelsPerUnit();
-        return {width * 0.5f + (world.x - center.x) * ppu, height * 0.5f - (world.y - center.y) * ppu};
+        return {width * 0.5f + (world.x - center.x) * ppu,
+                height * 0.5f - (world.y - center.y) * ppu};
     }
     Vec2 ToWorld(Vec2 screen) const {
         float ppu = PixelsPerUnit();
-        return {center.x + (screen.x - width * 0.5f) / ppu, center.y - (screen.y - height * 0.5f) / ppu};
+        return {center.x + (screen.x - width * 0.5f) / ppu,
+                center.y - (screen.y - height * 0.5f) / ppu};
     }
 };
 

@@ -41,7 +41,8 @@ SurfacePtr SdlTarget::ReadFrame() {
     if (!renderer_) return nullptr;
     SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!s) return nullptr;
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels,
+                             s->pitch) != 0) {
         Log::Write(std::string("Renderer: cannot read the frame: ") + SDL_GetError());
         return nullptr;
     }
@@ -103,7 +104,8 @@ std::unique_ptr<WindowTarget> WindowTarget::Create(const WindowOptions& o) {
         return nullptr;
     }
     SDL_SetWindowMinimumSize(win, 480, 270);
-    SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* r =
+        SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         Log::Write(std::string("Renderer: no renderer for the window: ") + SDL_GetError());

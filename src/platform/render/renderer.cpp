@@ -37,7 +37,8 @@ Renderer::~Renderer() {
     ScreenHooks& s = engine_.screen();
     if (s.target == target_.get()) s.target = nullptr;
     for (auto& c : cameras_)
-        if (s.levelView && s.levelView == static_cast<LevelView*>(c.item.get())) s.levelView = nullptr;
+        if (s.levelView && s.levelView == static_cast<LevelView*>(c.item.get()))
+            s.levelView = nullptr;
     sdlTarget_ = nullptr;
     target_.reset();
 }
@@ -107,7 +108,8 @@ void Renderer::Add(Camera* c) {
 }
 void Renderer::Remove(Camera* c) {
     RemoveFrom(cameras_, c);
-    if (engine_.screen().levelView == static_cast<LevelView*>(c)) engine_.screen().levelView = nullptr;
+    if (engine_.screen().levelView == static_cast<LevelView*>(c))
+        engine_.screen().levelView = nullptr;
     RefreshLevelView();
 }
 void Renderer::Add(SpriteRenderer* s) { AddTo(sprites_, s, nextSeq_); }
@@ -145,15 +147,15 @@ void Renderer::RefreshLevelView() {
 // ------------------------------------------------------------------ frame steps
 
 void Renderer::PollEvents(Engine& engine) {
-    if (output_ != Output::Window) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                          e.window.event == SDL_WINDOWEVENT_RESIZED)) {
-            if (sdlTarget_->UpdateSize()) PublishSize();
-        }
-        events_.Handle(engine, e);
+    if (output_ == Output::Window) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) events_.Handle(engine, e);
+        // Read every frame rather than on size events alone: not every platform sends one
+        // (going full screen at start does not on X11).
+        if (sdlTarget_->UpdateSize()) PublishSize();
     }
+    // Taps of this frame go through the camera that is the level camera now.
+    RefreshLevelView();
 }
 
 void Renderer::Animate(Engine& engine, double gameDt, double realDt) {
@@ -171,6 +173,9 @@ void Renderer::Draw(Engine& engine, double stepAlpha) {
     drawn_ = 0;
     if (sdlTarget_) {
         SDL_Renderer* r = sdlTarget_->sdl();
+        // The whole output: GL renderers can keep the old viewport after a switch to full
+        // screen that came without a size event.
+        SDL_RenderSetViewport(r, nullptr);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
         for (Camera* cam : Cameras()) DrawCamera(*cam, stepAlpha);
@@ -211,7 +216,8 @@ void Renderer::DrawCamera(Camera& cam, double stepAlpha) {
     entries.reserve(sprites_.size() + bursts_.size());
     for (auto& s : sprites_) {
         SpriteRenderer* sr = s.item.get();
-        if (!sr || !sr->isActiveAndEnabled() || !cam.cullingMask.Has(sr->gameObject().layer)) continue;
+        if (!sr || !sr->isActiveAndEnabled() || !cam.cullingMask.Has(sr->gameObject().layer))
+            continue;
         entries.push_back({sr->order, sr->gameObject().z, s.seq, sr, nullptr});
     }
     for (auto& b : bursts_) {
@@ -244,7 +250,8 @@ void Renderer::DrawSprite(SpriteRenderer& s, const View& v, double stepAlpha) {
     if (w < 0.5f || h < 0.5f) return;
     Vec2 c = v.ToScreen(pose.position);
     float reach = 0.5f * std::sqrt(w * w + h * h);
-    if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > v.width || c.y - reach > v.height) return;
+    if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > v.width || c.y - reach > v.height)
+        return;
     SDL_Texture* tex = target_->Sprite(s.sprite, static_cast<int>(std::ceil(w)),
                                        static_cast<int>(std::ceil(h)));
     if (!tex) return;

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <mutex>
+#include <regex>
+#include <sstream>
 
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
@@ -44,11 +47,68 @@ void ArtLibrary::AddSearchDir(const std::filesystem::path& dir) {
 SDL_Surface* ArtLibrary::Rasterise(const std::string& name, int w, int h) {
     auto path = PathOf(name);
     if (path.empty()) return nullptr;
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) return nullptr;
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return nullptr;
+        std::stringstream buf;
+        buf << in.rdbuf();
+        text = buf.str();
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);
-    return s;
+    if (!s) return nullptr;
+    // The rasteriser scales uniformly to fit w×h and rounds the surface up, so the last column
+    // or row is often only partly covered: stretched over the screen that shows as a seam along
+    // full-bleed pictures (a sky). Crop it off.
+    auto size = SvgSize(text);
+    if (!size || size->first <= 0 || size->second <= 0) return s;
+    double scale = std::min(w / size->first, h / size->second);
+    auto keep = [](double extent, int have) {
+        double whole = std::floor(extent + 0.01);
+        return std::clamp(static_cast<int>(whole), 1, have);
+    };
+    int kw = keep(size->first * scale, s->w), kh = keep(size->second * scale, s->h);
+    if (kw == s->w && kh == s->h) return s;
+    SDL_Surface* cropped = SDL_CreateRGBSurfaceWithFormat(0, kw, kh, 32, s->format->format);
+    if (!cropped) return s;
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    SDL_Rect src{0, 0, kw, kh};
+    SDL_BlitSurface(s, &src, cropped, nullptr);
+    SDL_FreeSurface(s);
+    return cropped;
+}
+
+std::optional<std::pair<double, double>> ArtLibrary::SvgSize(const std::string& svg) {
+    // The picture's own size as the rasteriser reads it: width and height in pixels, else the
+    // viewBox. Other units are rare in our art; without a size nothing is cropped.
+    auto open = svg.find("<svg");
+    if (open == std::string::npos) return std::nullopt;
+    auto close = svg.find('>', open);
+    std::string tag =
+        svg.substr(open, close == std::string::npos ? std::string::npos : close - open);
+    auto attr = [&](const std::string& key) -> std::optional<std::string> {
+        std::regex re("\\s" + key + "\\s*=\\s*[\"']([^\"']*)[\"']");
+        std::smatch m;
+        if (!std::regex_search(tag, m, re)) return std::nullopt;
+        return m[1].str();
+    };
+    auto pixels = [](const std::optional<std::string>& v) -> std::optional<double> {
+        if (!v) return std::nullopt;
+        std::smatch m;
+        static const std::regex number("^\\s*([0-9]*\\.?[0-9]+)\\s*(px)?\\s*$");
+        if (!std::regex_match(*v, m, number)) return std::nullopt;
+        return std::stod(m[1].str());
+    };
+    auto w = pixels(attr("width")), h = pixels(attr("height"));
+    if (w && h) return std::make_pair(*w, *h);
+    if (auto box = attr("viewBox")) {
+        std::istringstream in(std::regex_replace(*box, std::regex(","), " "));
+        double x = 0, y = 0, bw = 0, bh = 0;
+        if (in >> x >> y >> bw >> bh) return std::make_pair(bw, bh);
+    }
+    return std::nullopt;
 }
 
 int SpriteCache::Bucket(int px) {

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 struct SDL_Renderer;
@@ -24,6 +26,8 @@ public:
     static void AddSearchDir(const std::filesystem::path& dir);
     // A picture rasterised to fit w×h pixels, keeping its proportions; null when missing.
     static SDL_Surface* Rasterise(const std::string& name, int w, int h);
+    // The size an SVG document declares (width/height in pixels, else its viewBox).
+    static std::optional<std::pair<double, double>> SvgSize(const std::string& svg);
 };
 
 class SpriteCache {

@@ -41,7 +41,9 @@ public:
 // A second receiver: events reach every component that offers the operation.
 class AnimProbeTwin : public AnimProbe {
 public:
-    static void Describe(wk::TypeBuilder<AnimProbeTwin>& t) { t.Op("Hit", &AnimProbeTwin::TwinHit); }
+    static void Describe(wk::TypeBuilder<AnimProbeTwin>& t) {
+        t.Op("Hit", &AnimProbeTwin::TwinHit);
+    }
     void TwinHit(json arg) { OnHit(std::move(arg)); }
 };
 
@@ -199,18 +201,21 @@ TEST(Animator, DeactivatingResetsToTheDefault) {
 }
 
 TEST(Animator, EventThatSwitchesOrDeactivatesStopsTheRestOfTheStep) {
-    // Clip 0 jumps to clip 2 at 0.25; its own later events must not fire in that step.
-    Rig jump(json::parse(R"({"clips": {
-        "0": {"length": 1, "events": [{"time": 0.25, "op": "Jump"}, {"time": 0.5, "op": "Hit", "arg": "late"}]},
-        "2": {"length": 1, "events": [{"time": 0, "op": "Hit", "arg": "two-start"}]}}})"));
-    jump.anim->Advance(0.75);
-    EXPECT_EQ(jump.probe->Count("late"), 0);
-    EXPECT_EQ(jump.anim->clipState(), 2);
-    jump.anim->Advance(0.1);
-    EXPECT_EQ(jump.probe->Count("two-start"), 1);
-
+    {
+        // Clip 0 jumps to clip 2 at 0.25; its own later events must not fire in that step.
+        Rig jump(json::parse(R"({"clips": {
+            "0": {"length": 1, "events": [{"time": 0.25, "op": "Jump"},
+                                          {"time": 0.5, "op": "Hit", "arg": "late"}]},
+            "2": {"length": 1, "events": [{"time": 0, "op": "Hit", "arg": "two-start"}]}}})"));
+        jump.anim->Advance(0.75);
+        EXPECT_EQ(jump.probe->Count("late"), 0);
+        EXPECT_EQ(jump.anim->clipState(), 2);
+        jump.anim->Advance(0.1);
+        EXPECT_EQ(jump.probe->Count("two-start"), 1);
+    }
     Rig hide(json::parse(R"({"clips": {
-        "0": {"length": 1, "events": [{"time": 0.25, "op": "Hide"}, {"time": 0.5, "op": "Hit", "arg": "late"}]}}})"));
+        "0": {"length": 1, "events": [{"time": 0.25, "op": "Hide"},
+                                      {"time": 0.5, "op": "Hit", "arg": "late"}]}}})"));
     hide.anim->Advance(0.75);
     EXPECT_FALSE(hide.obj->activeInHierarchy());
     EXPECT_EQ(hide.probe->Count("late"), 0);
@@ -307,13 +312,16 @@ TEST(AnimController, BadFilesNameTheFaultyPath) {
          "/clips/0/tracks/0/property"},
         {R"({"clips": {"0": {"length": 1, "tracks": [{"property": "alpha", "keys": []}]}}})",
          "/clips/0/tracks/0/keys"},
-        {R"({"clips": {"0": {"length": 1, "tracks": [{"property": "alpha", "keys": [[0.5, 1], [0.2, 0]]}]}}})",
+        {R"({"clips": {"0": {"length": 1, "tracks": [
+             {"property": "alpha", "keys": [[0.5, 1], [0.2, 0]]}]}}})",
          "/clips/0/tracks/0/keys/1/0"},
         {R"({"clips": {"0": {"length": 1, "tracks": [{"property": "offset", "keys": [[0, 1]]}]}}})",
          "/clips/0/tracks/0/keys/0/1"},
-        {R"({"clips": {"0": {"length": 1, "tracks": [{"property": "color", "keys": [[0, "red"]]}]}}})",
+        {R"({"clips": {"0": {"length": 1, "tracks": [
+             {"property": "color", "keys": [[0, "red"]]}]}}})",
          "/clips/0/tracks/0/keys/0/1"},
-        {R"({"clips": {"0": {"length": 1, "tracks": [{"property": "active", "keys": [[2, true]]}]}}})",
+        {R"({"clips": {"0": {"length": 1, "tracks": [
+             {"property": "active", "keys": [[2, true]]}]}}})",
          "/clips/0/tracks/0/keys/0/0"},
         {R"({"clips": {"0": {"length": 1, "events": [{"time": 1.5, "op": "Hit"}]}}})",
          "/clips/0/events/0/time"},
@@ -352,7 +360,8 @@ TEST(AnimController, ScenesLoadControllersByNameAndRejectBadOnes) {
         std::string what = e.what();
         EXPECT_EQ(e.file(), "BadScene.json");
         EXPECT_EQ(e.jsonPath(), "/objects/0/components/0/controller");
-        EXPECT_NE(what.find("TestBroken.json: /clips/0/tracks/0/property"), std::string::npos) << what;
+        EXPECT_NE(what.find("TestBroken.json: /clips/0/tracks/0/property"), std::string::npos)
+            << what;
     }
     EXPECT_THROW(engine.LoadSceneFromJson("Missing", json::parse(R"({"objects": [{"components": [
         {"type": "Animator", "controller": "NoSuchController"}]}]})"), "Missing.json"),
