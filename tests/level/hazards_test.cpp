@@ -2,34 +2,38 @@
 #include "level/hazards/electricity_ball.h"
 #include "level/hazards/electricity_door.h"
 #include "level/hazards/spike.h"
-#include "platform/core/event.h"
 #include "level/play_fixture.h"
+#include "platform/core/event.h"
 
 using namespace playtest;
 
 namespace {
 
 class Hazards : public PlayTest {
-protected:
+  protected:
     Hazards() { engine.virtualFrameDelta = wk::Time::kFixedStep; }  // a frame is a step
 
     // A spike with its deadly tips ("spyke") over a base to stand on.
     static json SpikeObj(const std::string& name, const json& timers, bool isEnabled = true) {
-        return Obj(name, {0, 0},
-                   {{{"type", "Animator"}}, {{"type", "Spike"}, {"timers", timers}, {"isEnabled", isEnabled}}},
-                   {Obj("Tips", {0, 0.3f}, {Box({2, 0.2f})}, {}, "spyke"), Obj("Base", {0, 0}, {Box({2, 0.4f})})});
+        return Node(name, {0, 0},
+                    {{{"type", "Animator"}},
+                     {{"type", "Spike"}, {"timers", timers}, {"isEnabled", isEnabled}}},
+                    {Node("Tips", {0, 0.3f}, {Box({2, 0.2f})}, {}, "spyke"),
+                     Node("Base", {0, 0}, {Box({2, 0.4f})})});
     }
     static json BarrierObj(const std::string& name, const json& timers) {
-        return Obj(name, {4, 0}, {{{"type", "Animator"}}, {{"type", "Electricity_door"}, {"timers", timers}}},
-                   {Obj("Arc", {0, 0}, {Box({0.3f, 3})}, {}, "electricity")});
+        return Node(name, {4, 0},
+                    {{{"type", "Animator"}}, {{"type", "Electricity_door"}, {"timers", timers}}},
+                    {Node("Arc", {0, 0}, {Box({0.3f, 3})}, {}, "electricity")});
     }
     bool TipsOut(const std::string& spike) {
-        return O(spike + "/Tips").GetComponent<wk::Collider>()->inWorld();
+        return Obj(spike + "/Tips").GetComponent<wk::Collider>()->inWorld();
     }
 };
 
 TEST_F(Hazards, SpikeSchedulesRunInALoop) {
-    const json onOff = json::parse(R"([{"timerType": "On", "time": 0.5}, {"timerType": "Off", "time": 0.3}])");
+    const json onOff =
+        json::parse(R"([{"timerType": "On", "time": 0.5}, {"timerType": "Off", "time": 0.3}])");
     // An entry of no known type is passed over at once.
     const json withUnknown = json::parse(
         R"([{"timerType": "On", "time": 0.5}, {"timerType": 7, "time": 5}, {"timerType": 1, "time": 0.3}])");
@@ -40,7 +44,10 @@ TEST_F(Hazards, SpikeSchedulesRunInALoop) {
         std::vector<std::pair<double, int>> samples;  // (time, state)
     } cases[] = {
         // On from the first step (0.02) for 0.5 s, off 0.3 s, one more step, on again …
-        {"on-off", onOff, false, {{0, 0}, {0.1, 1}, {0.5, 1}, {0.6, 0}, {0.8, 0}, {0.9, 1}, {1.3, 1}, {1.4, 0}}},
+        {"on-off",
+         onOff,
+         false,
+         {{0, 0}, {0.1, 1}, {0.5, 1}, {0.6, 0}, {0.8, 0}, {0.9, 1}, {1.3, 1}, {1.4, 0}}},
         {"unknown type", withUnknown, false, {{0, 0}, {0.5, 1}, {0.6, 0}, {0.9, 1}, {1.4, 0}}},
         {"empty", json::array(), true, {{0, 1}, {1, 1}, {3, 1}}},
     };
@@ -53,7 +60,7 @@ TEST_F(Hazards, SpikeSchedulesRunInALoop) {
             if (t > 0) engine.RunFor(start + t - engine.time().realtime);
             EXPECT_EQ(State("Spike"), state) << "at " << t;
             EXPECT_EQ(TipsOut("Spike"), state == 1) << "at " << t;
-            EXPECT_TRUE(O("Spike/Base").GetComponent<wk::Collider>()->inWorld());
+            EXPECT_TRUE(Obj("Spike/Base").GetComponent<wk::Collider>()->inWorld());
         }
         if (c.timers.empty()) {
             EXPECT_TRUE(Sounds().empty());
@@ -66,10 +73,11 @@ TEST_F(Hazards, SpikeSchedulesRunInALoop) {
 }
 
 TEST_F(Hazards, SpikeRunsWhileTapsAreBlockedButABarrierHolds) {
-    const json timers = json::parse(R"([{"timerType": "On", "time": 0.4}, {"timerType": "Off", "time": 0.4}])");
+    const json timers =
+        json::parse(R"([{"timerType": "On", "time": 0.4}, {"timerType": "Off", "time": 0.4}])");
     Universe& u = Load({SpikeObj("Spike", timers, false), BarrierObj("Barrier", timers)});
     EXPECT_EQ(State("Barrier"), 0);
-    EXPECT_FALSE(O("Barrier/Arc").GetComponent<wk::Collider>()->inWorld());
+    EXPECT_FALSE(Obj("Barrier/Arc").GetComponent<wk::Collider>()->inWorld());
     u.canTap = false;
     ClearSounds();
     Run(1.0);
@@ -80,15 +88,16 @@ TEST_F(Hazards, SpikeRunsWhileTapsAreBlockedButABarrierHolds) {
     ClearSounds();
     Run(0.05);
     EXPECT_EQ(State("Barrier"), 1);
-    EXPECT_TRUE(O("Barrier/Arc").GetComponent<wk::Collider>()->inWorld());
+    EXPECT_TRUE(Obj("Barrier/Arc").GetComponent<wk::Collider>()->inWorld());
     EXPECT_EQ(Sounds(), std::vector<std::string>{"electricity_on"});
     Run(0.4);
     EXPECT_EQ(State("Barrier"), 0);
-    EXPECT_FALSE(O("Barrier/Arc").GetComponent<wk::Collider>()->inWorld());
+    EXPECT_FALSE(Obj("Barrier/Arc").GetComponent<wk::Collider>()->inWorld());
 }
 
 TEST_F(Hazards, FrozenGameTimeHaltsSchedulesMidWait) {
-    const json timers = json::parse(R"([{"timerType": "On", "time": 0.5}, {"timerType": "Off", "time": 0.5}])");
+    const json timers =
+        json::parse(R"([{"timerType": "On", "time": 0.5}, {"timerType": "Off", "time": 0.5}])");
     Load({SpikeObj("Spike", timers, false), BarrierObj("Barrier", timers)});
     Run(0.3);
     ASSERT_EQ(State("Spike"), 1);
@@ -107,11 +116,16 @@ TEST_F(Hazards, FrozenGameTimeHaltsSchedulesMidWait) {
 
 TEST_F(Hazards, ButtonHoldsItsColourOfDoorsOpenWhileAnythingIsOnIt) {
     auto door = [](const std::string& name, const char* colour, float x) {
-        return Obj(name, {x, 0}, {Box({0.5f, 3}), {{"type", "Animator"}}, {{"type", "DoorPhysic"}, {"colour", colour}}});
+        return Node(
+            name, {x, 0},
+            {Box({0.5f, 3}), {{"type", "Animator"}}, {{"type", "DoorPhysic"}, {"colour", colour}}});
     };
-    Load({Obj("Button", {0, 0}, {Box({2, 1}, true), {{"type", "Animator"}}, {{"type", "ButtonPhysic"}, {"colour", "Green"}}}),
-          door("Green door", "Green", 5), door("Red door", "Red", 7),
-          Ball("A", {-0.5f, 0}), Ball("B", {0.5f, 0})});
+    Load({Node("Button", {0, 0},
+               {Box({2, 1}, true),
+                {{"type", "Animator"}},
+                {{"type", "ButtonPhysic"}, {"colour", "Green"}}}),
+          door("Green door", "Green", 5), door("Red door", "Red", 7), Ball("A", {-0.5f, 0}),
+          Ball("B", {0.5f, 0})});
     auto& button = Get<ButtonPhysic>("Button");
     EXPECT_EQ(button.doors.size(), 1u);
     ClearSounds();
@@ -119,35 +133,36 @@ TEST_F(Hazards, ButtonHoldsItsColourOfDoorsOpenWhileAnythingIsOnIt) {
     EXPECT_EQ(button.countOfContacts, 2);
     EXPECT_EQ(State("Button"), 1);
     EXPECT_EQ(State("Green door"), 1);
-    EXPECT_FALSE(O("Green door").GetComponent<wk::Collider>()->inWorld());
+    EXPECT_FALSE(Obj("Green door").GetComponent<wk::Collider>()->inWorld());
     EXPECT_EQ(State("Red door"), 0);
-    EXPECT_TRUE(O("Red door").GetComponent<wk::Collider>()->inWorld());
+    EXPECT_TRUE(Obj("Red door").GetComponent<wk::Collider>()->inWorld());
 
     Get<wk::Body>("A").SetPosition({0, 10});
     Run(0.1);
     EXPECT_EQ(button.countOfContacts, 1);
     EXPECT_EQ(State("Green door"), 1);
 
-    O("B").SetActive(false);  // tapped away, say
+    Obj("B").SetActive(false);  // tapped away, say
     Run(0.1);
     EXPECT_EQ(button.countOfContacts, 0);
     EXPECT_EQ(State("Button"), 0);
     EXPECT_EQ(State("Green door"), 0);
-    EXPECT_TRUE(O("Green door").GetComponent<wk::Collider>()->inWorld());
+    EXPECT_TRUE(Obj("Green door").GetComponent<wk::Collider>()->inWorld());
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"physic_button_1", "physic_button_2"}));
 
     // A door is also driven by name, as an animation event or bound event would.
-    wk::CallOperation(O("Red door"), "SetState", 1);
+    wk::CallOperation(Obj("Red door"), "SetState", 1);
     EXPECT_EQ(State("Red door"), 1);
-    EXPECT_FALSE(O("Red door").GetComponent<wk::Collider>()->inWorld());
+    EXPECT_FALSE(Obj("Red door").GetComponent<wk::Collider>()->inWorld());
 }
 
 TEST_F(Hazards, ElectricBallStopsWhereItStrikesTheClock) {
     auto ball = [](const std::string& name, float x) {
-        return Obj(name, {x, 1}, {Body(), Circle(0.25f), {{"type", "ElectricityBall"}}}, {}, "electricity");
+        return Node(name, {x, 1}, {Body(), Circle(0.25f), {{"type", "ElectricityBall"}}}, {},
+                    "electricity");
     };
-    Load({Obj("Clock", {0, 0}, {Box({1, 0.5f})}, {}, "alarmy"), Obj("Floor", {3, 0}, {Box({1, 0.5f})}),
-          ball("Ball", 0), ball("Other", 3)});
+    Load({Node("Clock", {0, 0}, {Box({1, 0.5f})}, {}, "alarmy"),
+          Node("Floor", {3, 0}, {Box({1, 0.5f})}), ball("Ball", 0), ball("Other", 3)});
     Run(1);
     EXPECT_EQ(Get<wk::Body>("Ball").kind(), wk::BodyKind::Static);
     EXPECT_EQ(Get<wk::Body>("Other").kind(), wk::BodyKind::Dynamic);

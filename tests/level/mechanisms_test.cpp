@@ -4,8 +4,8 @@
 #include "level/mechanisms/fan.h"
 #include "level/mechanisms/jumper.h"
 #include "level/mechanisms/pusher.h"
-#include "platform/core/event.h"
 #include "level/play_fixture.h"
+#include "platform/core/event.h"
 
 using namespace playtest;
 
@@ -22,15 +22,21 @@ struct FirstTapCase {
 
 TEST_F(Mechanisms, WhichTapsCountAsTheFirstTap) {
     const FirstTapCase cases[] = {
-        {"Mechanism", true, true, ""},   {"Mechanism", false, true, ""},
-        {"Pusher", true, true, ""},      {"Pusher", false, false, ""},
-        {"Fan", true, true, "fan_off"},  {"Fan", false, false, ""},
-        {"Elevator", true, false, "elevator_click"}, {"Elevator", false, false, ""},
+        {"Mechanism", true, true, ""},
+        {"Mechanism", false, true, ""},
+        {"Pusher", true, true, ""},
+        {"Pusher", false, false, ""},
+        {"Fan", true, true, "fan_off"},
+        {"Fan", false, false, ""},
+        {"Elevator", true, false, "elevator_click"},
+        {"Elevator", false, false, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.type) + (c.canTap ? " with taps allowed" : " with taps blocked"));
-        Universe& u = Load({Obj("M", {0, 0},
-                                {Body("Static"), Box({1, 1}), {{"type", "Animator"}}, {{"type", c.type}}})});
+        SCOPED_TRACE(std::string(c.type) +
+                     (c.canTap ? " with taps allowed" : " with taps blocked"));
+        Universe& u =
+            Load({Node("M", {0, 0},
+                       {Body("Static"), Box({1, 1}), {{"type", "Animator"}}, {{"type", c.type}}})});
         u.canTap = c.canTap;
         u.currTimer = 5;
         ClearSounds();
@@ -46,8 +52,9 @@ TEST_F(Mechanisms, WhichTapsCountAsTheFirstTap) {
 
 // A pusher whose trigger zone holds a floating ball with a PusherChecker.
 json PusherScene(float rotation) {
-    json pusher = Obj("Pusher", {0, 0}, {Body("Static"), {{"type", "Animator"}}, {{"type", "Pusher"}}},
-                      {Obj("Zone", {0, 0}, {Box({3, 3}, true)})});
+    json pusher =
+        Node("Pusher", {0, 0}, {Body("Static"), {{"type", "Animator"}}, {{"type", "Pusher"}}},
+             {Node("Zone", {0, 0}, {Box({3, 3}, true)})});
     pusher["rotation"] = rotation;
     // 5 kg: Box2D caps speeds at 100 units/s (2 units a step), so keep the push below that.
     return {pusher, Ball("Ball", {0.5f, 0.5f}, {{{"type", "PusherChecker"}}}, 5)};
@@ -63,7 +70,7 @@ TEST_F(Mechanisms, PusherPushesAlongItsLocalUpWithForce5500) {
         SCOPED_TRACE("rotation " + std::to_string(c.rotation));
         Load(PusherScene(c.rotation));
         Run(0.1);
-        ASSERT_EQ(Get<Pusher>("Pusher").currentObject, &O("Ball"));
+        ASSERT_EQ(Get<Pusher>("Pusher").currentObject, &Obj("Ball"));
         Get<wk::Body>("Ball").SetVelocity({3, 3});  // the push starts from rest
         Tap("Pusher");
         EXPECT_EQ(State("Pusher"), 1);
@@ -74,7 +81,7 @@ TEST_F(Mechanisms, PusherPushesAlongItsLocalUpWithForce5500) {
         EXPECT_NEAR(v.Length(), 5500 / 5 * 0.02, 0.01);
         EXPECT_NEAR(v.x / v.Length(), c.direction.x, 1e-4);
         EXPECT_NEAR(v.y / v.Length(), c.direction.y, 1e-4);
-        wk::CallOperation(O("Pusher"), "ReturnState");
+        wk::CallOperation(Obj("Pusher"), "ReturnState");
         EXPECT_EQ(State("Pusher"), 0);
     }
 }
@@ -91,13 +98,13 @@ TEST_F(Mechanisms, PusherForgetsWhatLeftItsZoneButNotAnEndedContact) {
     EXPECT_NEAR(Velocity("Ball").y, 0, 1e-3);
 
     // A solid plate the ball touched once: the ball stays remembered wherever it goes.
-    Load({Obj("Pusher", {0, 0},
-              {Body("Static"), Box({2, 0.5f}), {{"type", "Animator"}}, {{"type", "Pusher"}}}),
+    Load({Node("Pusher", {0, 0},
+               {Body("Static"), Box({2, 0.5f}), {{"type", "Animator"}}, {{"type", "Pusher"}}}),
           Ball("Ball", {0, 0.5f}, {{{"type", "PusherChecker"}}}, 5)});
     Run(0.1);
     Get<wk::Body>("Ball").SetPosition({8, 8});
     Run(0.1);
-    ASSERT_EQ(Get<Pusher>("Pusher").currentObject, &O("Ball"));
+    ASSERT_EQ(Get<Pusher>("Pusher").currentObject, &Obj("Ball"));
     Tap("Pusher");
     Step();
     EXPECT_NEAR(Velocity("Ball").y, 22, 0.01);
@@ -106,8 +113,10 @@ TEST_F(Mechanisms, PusherForgetsWhatLeftItsZoneButNotAnEndedContact) {
 TEST_F(Mechanisms, FanAirFlowPushesOnlyWhileOn) {
     // Turned a quarter: the flow, which blows along the fan's +x, now blows up.
     // The animator listed after the fan still shows the fan's first state.
-    json fan = Obj("Fan", {0, 0}, {Body("Static"), Box({0.5f, 0.5f}), {{"type", "Fan"}}, {{"type", "Animator"}}},
-                   {Obj("Flow", {2, 0}, {Box({3, 1}, true), {{"type", "AirFlow"}, {"force", 10}}})});
+    json fan =
+        Node("Fan", {0, 0},
+             {Body("Static"), Box({0.5f, 0.5f}), {{"type", "Fan"}}, {{"type", "Animator"}}},
+             {Node("Flow", {2, 0}, {Box({3, 1}, true), {{"type", "AirFlow"}, {"force", 10}}})});
     fan["rotation"] = 90;
     fan["children"][0]["layer"] = "Ignore Raycast";
     Load({fan, Ball("Ball", {0, 2})});
@@ -140,8 +149,9 @@ TEST_F(Mechanisms, FanAirFlowPushesOnlyWhileOn) {
 }
 
 TEST_F(Mechanisms, BeltDrivesItsRiderAndFlipsOnTap) {
-    Load({Obj("Belt", {0, 0}, {Body("Static"), Box({6, 0.5f}), {{"type", "Animator"}}, {{"type", "Elevator"}}}),
-          Obj("Rider", {0, 0.6f}, {Body(), Box({0.5f, 0.5f}), {{"type", "ElevatorChecker"}}})});
+    Load({Node("Belt", {0, 0},
+               {Body("Static"), Box({6, 0.5f}), {{"type", "Animator"}}, {{"type", "Elevator"}}}),
+          Node("Rider", {0, 0.6f}, {Body(), Box({0.5f, 0.5f}), {{"type", "ElevatorChecker"}}})});
     EXPECT_EQ(State("Belt"), 0);
     Run(0.3);
     EXPECT_TRUE(Get<ElevatorChecker>("Rider").move);
@@ -153,29 +163,33 @@ TEST_F(Mechanisms, BeltDrivesItsRiderAndFlipsOnTap) {
     EXPECT_EQ(Sounds(), std::vector<std::string>{"elevator_click"});
     Run(0.1);
     EXPECT_NEAR(Velocity("Rider").x, 3, 0.05);
-    wk::CallOperation(O("Belt"), "CheckElevator");
+    wk::CallOperation(Obj("Belt"), "CheckElevator");
     EXPECT_EQ(State("Belt"), 1);
 }
 
 TEST_F(Mechanisms, LeavingOneOfTwoBeltsStopsTheRide) {
-    Load({Obj("Left", {-1.5f, 0}, {Body("Static"), Box({3, 0.5f}), {{"type", "Elevator"}}}),
-          Obj("Right", {1.5f, 0}, {Body("Static"), Box({3, 0.5f}), {{"type", "Elevator"}}}),
-          Obj("Rider", {0.3f, 0.5f}, {Body(), Box({0.5f, 0.5f}), {{"type", "ElevatorChecker"}}})});
+    Load({Node("Left", {-1.5f, 0}, {Body("Static"), Box({3, 0.5f}), {{"type", "Elevator"}}}),
+          Node("Right", {1.5f, 0}, {Body("Static"), Box({3, 0.5f}), {{"type", "Elevator"}}}),
+          Node("Rider", {0.3f, 0.5f}, {Body(), Box({0.5f, 0.5f}), {{"type", "ElevatorChecker"}}})});
     Run(0.05);
     ASSERT_TRUE(Get<ElevatorChecker>("Rider").move);
     // Driven left, it comes off the right belt while still on the left one.
     auto& rider = Get<ElevatorChecker>("Rider");
     engine.RunFor(2, [&] { return !rider.move; });
     ASSERT_FALSE(rider.move);
-    auto* leftCollider = O("Left").GetComponent<wk::Collider>();
-    EXPECT_TRUE(O("Rider").GetComponent<wk::Collider>()->IsTouching(*leftCollider));
+    auto* leftCollider = Obj("Left").GetComponent<wk::Collider>();
+    EXPECT_TRUE(Obj("Rider").GetComponent<wk::Collider>()->IsTouching(*leftCollider));
     EXPECT_EQ(Get<ElevatorChecker>("Rider").elevator, nullptr);
 }
 
 TEST_F(Mechanisms, SpringPadRelaunchesARestingObjectAtMostEvery100ms) {
-    Load({Obj("Pad", {0, 0}, {Body("Static"), Box({2, 0.5f}), {{"type", "Animator"}}, {{"type", "Jumper"}}}, {},
-              "jumper"),
-          Obj("Box", {0, 0.5f}, {Body("Dynamic", 1, 5), Box({0.5f, 0.5f}), {{"type", "JumperChecker"}, {"powerOfJump", 0}}})});
+    Load({Node("Pad", {0, 0},
+               {Body("Static"), Box({2, 0.5f}), {{"type", "Animator"}}, {{"type", "Jumper"}}}, {},
+               "jumper"),
+          Node("Box", {0, 0.5f},
+               {Body("Dynamic", 1, 5),
+                Box({0.5f, 0.5f}),
+                {{"type", "JumperChecker"}, {"powerOfJump", 0}}})});
     auto& checker = Get<JumperChecker>("Box");
     std::vector<double> launches;
     bool was = false;
@@ -186,9 +200,10 @@ TEST_F(Mechanisms, SpringPadRelaunchesARestingObjectAtMostEvery100ms) {
     }
     EXPECT_TRUE(checker.collJumper);
     ASSERT_GE(launches.size(), 8u);
-    for (std::size_t i = 1; i < launches.size(); ++i) EXPECT_GE(launches[i] - launches[i - 1], 0.1 - 1e-9);
+    for (std::size_t i = 1; i < launches.size(); ++i)
+        EXPECT_GE(launches[i] - launches[i - 1], 0.1 - 1e-9);
     EXPECT_EQ(State("Pad"), 1);
-    wk::CallOperation(O("Pad"), "ReturnState");
+    wk::CallOperation(Obj("Pad"), "ReturnState");
     EXPECT_EQ(State("Pad"), 0);
 
     // With power: a launch of 5500 N up from rest.

@@ -7,26 +7,32 @@ using namespace playtest;
 namespace {
 
 class Movers : public PlayTest {
-protected:
+  protected:
     static json Mover(const std::string& name, const json& points, float delay) {
-        return Obj(name, {0, 0},
-                   {Body("Driven"), Box({1, 0.2f}),
-                    {{"type", "MoveObjectByPoints"}, {"points", points}, {"speed", 5}, {"delayInPoint", delay}}});
+        return Node(name, {0, 0},
+                    {Body("Driven"),
+                     Box({1, 0.2f}),
+                     {{"type", "MoveObjectByPoints"},
+                      {"points", points},
+                      {"speed", 5},
+                      {"delayInPoint", delay}}});
     }
-    static json Marker(const std::string& name, wk::Vec2 at) { return Obj(name, at, json::array()); }
-    float X(const std::string& path) { return O(path).Position().x; }
+    static json Marker(const std::string& name, wk::Vec2 at) {
+        return Node(name, at, json::array());
+    }
+    float X(const std::string& path) { return Obj(path).Position().x; }
 };
 
 TEST_F(Movers, OnePointShuttlesBetweenStartAndPointPausingAtEach) {
     Load({Marker("P0", {2, 0}), Mover("Mover", {"P0"}, 0.5f)});
-    EXPECT_FALSE(O("P0").activeSelf());  // markers are hidden in play
+    EXPECT_FALSE(Obj("P0").activeSelf());  // markers are hidden in play
     // 2 units at 5 units/s: there at 0.4 s, held until 0.9, back at 1.3, held until 1.8.
-    const std::pair<double, float> samples[] = {{0.2, 1.0f}, {0.5, 2}, {0.85, 2}, {1.1, 1.0f},
+    const std::pair<double, float> samples[] = {{0.2, 1.0f}, {0.5, 2},  {0.85, 2},  {1.1, 1.0f},
                                                 {1.4, 0},    {1.75, 0}, {2.0, 1.0f}};
     for (auto [t, x] : samples) {
         engine.RunFor(t - engine.time().realtime);
         EXPECT_NEAR(X("Mover"), x, 0.15) << "at " << t;
-        EXPECT_NEAR(O("Mover").Position().y, 0, 1e-4);
+        EXPECT_NEAR(Obj("Mover").Position().y, 0, 1e-4);
     }
 }
 
@@ -51,27 +57,28 @@ TEST_F(Movers, EmptyPointEntriesAreDropped) {
     EXPECT_TRUE(Get<MoveObjectByPoints>("Idle").points.empty());
     Run(0.3);
     EXPECT_GT(X("Mover"), 1);
-    EXPECT_EQ(O("Idle").Position(), wk::Vec2(0, 0));
+    EXPECT_EQ(Obj("Idle").Position(), wk::Vec2(0, 0));
 }
 
 TEST_F(Movers, MarkerDestroyedDuringPlayLeavesThePath) {
     Load({Marker("P0", {2, 0}), Marker("P1", {2, 2}), Mover("Mover", {"P0", "P1"}, 1)});
     Run(0.1);
-    engine.Destroy(&O("P0"));
+    engine.Destroy(&Obj("P0"));
     Run(0.6);  // straight on to P1, and held there
-    EXPECT_NEAR(O("Mover").Position().x, 2, 0.15);
-    EXPECT_NEAR(O("Mover").Position().y, 2, 0.15);
+    EXPECT_NEAR(Obj("Mover").Position().x, 2, 0.15);
+    EXPECT_NEAR(Obj("Mover").Position().y, 2, 0.15);
 }
 
 class Portals : public PlayTest {
-protected:
+  protected:
     Universe& LoadPair(json travellers) {
-        json objs = {Obj("A", {0, 0}, {Box({1, 1}, true), {{"type", "Portal"}, {"nextPortal", "B"}}}),
-                     Obj("B", {5, 0}, {Box({1, 1}, true), {{"type", "Portal"}, {"nextPortal", "A"}}})};
+        json objs = {
+            Node("A", {0, 0}, {Box({1, 1}, true), {{"type", "Portal"}, {"nextPortal", "B"}}}),
+            Node("B", {5, 0}, {Box({1, 1}, true), {{"type", "Portal"}, {"nextPortal", "A"}}})};
         for (auto& t : travellers) objs.push_back(t);
         return Load(objs);
     }
-    wk::Vec2 Pos(const std::string& path) { return O(path).Position(); }
+    wk::Vec2 Pos(const std::string& path) { return Obj(path).Position(); }
 };
 
 TEST_F(Portals, TeleportsToThePartnerKeepingVelocityAndDoesNotBounceBack) {

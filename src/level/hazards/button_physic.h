@@ -16,7 +16,7 @@ enum class DeviceColor { Red = 0, Green = 1, Blue = 2 };
 WK_ENUM_NAMES(DeviceColor, "Red", "Green", "Blue");
 
 class DoorPhysic : public wk::Component {
-public:
+  public:
     DeviceColor colour = DeviceColor::Red;
     wk::Handle<wk::Animator> ani;
 
@@ -30,12 +30,12 @@ public:
 
     void Awake() override { ani = gameObject().GetComponent<wk::Animator>(); }
 
-private:
+  private:
     bool open_ = false;
 };
 
 class ButtonPhysic : public wk::Component {
-public:
+  public:
     DeviceColor colour = DeviceColor::Red;
     std::vector<wk::Handle<wk::GameObject>> doors;  // the doors of this colour, found at creation
     int countOfContacts = 0;                        // colliders inside the zone now
@@ -54,7 +54,7 @@ public:
     void OnTriggerEnter(const wk::Collision& c) override;
     void OnTriggerExit(const wk::Collision& c) override;
 
-private:
+  private:
     void SetDoor(bool open);
     int state_ = 0;  // as shown; kept here too for a button without an animator
 };

@@ -7,7 +7,7 @@
 #include "platform/physics/collision.h"
 
 class ElectricityBall : public wk::Component {
-public:
+  public:
     wk::Handle<wk::Body> rb;
 
     void Awake() override { rb = gameObject().GetComponent<wk::Body>(); }

@@ -8,7 +8,7 @@
 #include "level/hazards/timed_hazard.h"
 
 class Electricity_door : public TimedHazard {
-public:
+  public:
     // The barrier's schedule entries: the same record as the spike's.
     struct TimerElementMap {
         using Type = ::TimerElementMap::Type;
@@ -19,7 +19,7 @@ public:
 
     static void Describe(wk::TypeBuilder<Electricity_door>& t) { DescribeHazard(t); }
 
-protected:
+  protected:
     const char* Tag() const override { return "electricity"; }
     const char* SoundOn() const override { return "electricity_on"; }
     const char* SoundOff() const override { return "electricity_off"; }

@@ -6,10 +6,10 @@
 #include "level/hazards/timed_hazard.h"
 
 class Spike : public TimedHazard {
-public:
+  public:
     static void Describe(wk::TypeBuilder<Spike>& t) { DescribeHazard(t); }
 
-protected:
+  protected:
     const char* Tag() const override { return "spyke"; }
     const char* SoundOn() const override { return "spike_on"; }
     const char* SoundOff() const override { return "spike_off"; }

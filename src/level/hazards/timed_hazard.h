@@ -15,7 +15,7 @@
 #include "platform/core/registry.h"
 
 class TimedHazard : public wk::Component {
-public:
+  public:
     bool isEnabled = true;
     std::vector<TimerElementMap::TimerElementEntry> timers;
     wk::Handle<wk::Animator> ani;  // setting; the object's own animator when not given
@@ -35,14 +35,14 @@ public:
     void Awake() override;
     void Start() override { StartRoutine(cLoop()); }
 
-protected:
+  protected:
     virtual const char* Tag() const = 0;
     virtual const char* SoundOn() const = 0;
     virtual const char* SoundOff() const = 0;
     // Whether an entry coming up now is acted on; a refused entry is skipped without waiting.
     virtual bool EntryAllowed() const { return true; }
 
-private:
+  private:
     wk::Routine cLoop();
     void Show();
 };

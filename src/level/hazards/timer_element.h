@@ -13,7 +13,8 @@ struct TimerElementMap {
         float time = 0;
 
         static void Describe(wk::FieldSet<TimerElementEntry>& f) {
-            f.Field("timerType", &TimerElementEntry::timerType).Field("time", &TimerElementEntry::time);
+            f.Field("timerType", &TimerElementEntry::timerType)
+                .Field("time", &TimerElementEntry::time);
         }
     };
 };

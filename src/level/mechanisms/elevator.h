@@ -10,7 +10,7 @@
 #include "platform/physics/collision.h"
 
 class Elevator : public Elements {
-public:
+  public:
     bool isLeft = true;
     wk::Handle<wk::Animator> ani;  // setting; the belt's own animator when not given
 
@@ -26,7 +26,7 @@ public:
 // On any object a belt may carry. While it rides (its last belt contact to begin has not
 // ended) its velocity is set every frame to powerOfMove along the belt, vertical speed 0.
 class ElevatorChecker : public wk::Component {
-public:
+  public:
     int powerOfMove = 3;  // world units per second
     bool move = false;
     wk::Handle<Elevator> elevator;
@@ -41,6 +41,6 @@ public:
     void OnCollisionEnter(const wk::Collision& c) override;
     void OnCollisionExit(const wk::Collision& c) override;
 
-private:
+  private:
     void DoMove();
 };

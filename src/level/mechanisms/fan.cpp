@@ -19,7 +19,9 @@ void Fan::Awake() {
     CheckFan();
 }
 
-void Fan::CheckFan() { ShowState(ani, isOn ? 1 : 0); }
+void Fan::CheckFan() {
+    ShowState(ani, isOn ? 1 : 0);
+}
 
 bool Fan::Blowing() const {
     if (const wk::Animator* a = ani.get()) return a->GetState() == 1;

@@ -12,7 +12,7 @@
 #include "platform/physics/collision.h"
 
 class Fan : public Mechanism {
-public:
+  public:
     wk::Handle<wk::Animator> ani;  // setting; the fan's own animator when not given
     bool isOn = true;
 
@@ -28,9 +28,10 @@ public:
 
 // A force zone: every body overlapping the zone's trigger colliders gets `force` newtons along
 // `direction` (in the zone object's own frame; the fan art blows toward +x) each physics step,
-// for as long as the fan blows.
+// for as long as the fan blows. Put the zone on the "Ignore Raycast" layer, or taps in front of the
+// fan land on the zone instead of switching the fan.
 class AirFlow : public wk::Component {
-public:
+  public:
     float force = 20;
     wk::Vec2 direction{1, 0};
     wk::Handle<Fan> fan;  // setting; the nearest Fan on this object or above it when not given
@@ -47,7 +48,7 @@ public:
     void OnTriggerEnter(const wk::Collision& c) override;
     void OnTriggerExit(const wk::Collision& c) override;
 
-private:
+  private:
     struct Inside {
         wk::Handle<wk::Body> body;
         int colliders;  // a body with several colliders enters once per collider

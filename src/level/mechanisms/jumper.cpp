@@ -3,7 +3,9 @@
 #include "level/mechanisms/play_support.h"
 #include "platform/physics/collider.h"
 
-void Jumper::ReturnState() { ShowState(ani, 0); }
+void Jumper::ReturnState() {
+    ShowState(ani, 0);
+}
 
 void JumperChecker::OnCollisionEnter(const wk::Collision& c) {
     wk::GameObject* other = c.otherObject.get();

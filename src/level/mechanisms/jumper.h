@@ -10,7 +10,7 @@
 #include "platform/physics/collision.h"
 
 class Jumper : public wk::Component {
-public:
+  public:
     wk::Handle<wk::Animator> ani;
 
     static void Describe(wk::TypeBuilder<Jumper>& t) { t.Op("ReturnState", &Jumper::ReturnState); }
@@ -20,8 +20,8 @@ public:
 };
 
 class JumperChecker : public wk::Component {
-public:
-    int powerOfJump = 55;  // the force is 100 × this
+  public:
+    int powerOfJump = 55;               // the force is 100 × this
     wk::Handle<wk::GameObject> jumper;  // the last pad a solid contact began with; never cleared
     bool collJumper = false;            // touching that pad now
     bool jumped = false;                // launched less than 0.1 s ago
@@ -37,7 +37,7 @@ public:
     void OnDisable() override { jumped = false; }
     void OnCollisionEnter(const wk::Collision& c) override;
 
-private:
+  private:
     void DoJump();
     wk::Routine Jumped();
 };

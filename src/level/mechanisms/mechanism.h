@@ -6,7 +6,7 @@
 #include "platform/core/registry.h"
 
 class Mechanism : public wk::Component {
-public:
+  public:
     static void Describe(wk::TypeBuilder<Mechanism>& t) { t.Tappable(); }
 
     void OnTap() override;

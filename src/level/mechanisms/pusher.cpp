@@ -7,14 +7,22 @@
 namespace {
 // Only the pusher's own trigger zone tracks objects, not its solid parts passing through
 // someone else's zone.
-bool OwnZone(const wk::Collision& c) { return c.self && c.self->isTrigger(); }
+bool OwnZone(const wk::Collision& c) {
+    return c.self && c.self->isTrigger();
+}
 }  // namespace
 
-void Pusher::Awake() { ani = gameObject().GetComponent<wk::Animator>(); }
+void Pusher::Awake() {
+    ani = gameObject().GetComponent<wk::Animator>();
+}
 
-void Pusher::ReturnState() { ShowState(ani, 0); }
+void Pusher::ReturnState() {
+    ShowState(ani, 0);
+}
 
-void Pusher::OnCollisionEnter(const wk::Collision& c) { currentObject = c.otherObject; }
+void Pusher::OnCollisionEnter(const wk::Collision& c) {
+    currentObject = c.otherObject;
+}
 
 void Pusher::OnTriggerEnter(const wk::Collision& c) {
     if (OwnZone(c)) currentObject = c.otherColliderObject;
@@ -41,15 +49,16 @@ void Pusher::DoPush() {
     currentObject = nullptr;
 }
 
-void PusherChecker::Awake() { rb = gameObject().GetComponent<wk::Body>(); }
+void PusherChecker::Awake() {
+    rb = gameObject().GetComponent<wk::Body>();
+}
 
 void PusherChecker::DoPush(wk::GameObject& pusher) {
     if (auto* pusherAni = pusher.GetComponent<wk::Animator>()) pusherAni->SetState(1);
     wk::Body* body = rb.get();
     if (!body) return;
     body->SetVelocity({0, 0});
-    body->AddForceAtPoint(LaunchForce(BodyRotation(pusher), powerOfPush),
-                          gameObject().Position());
+    body->AddForceAtPoint(LaunchForce(BodyRotation(pusher), powerOfPush), gameObject().Position());
 }
 
 WK_COMPONENT(Pusher)

@@ -10,7 +10,7 @@
 #include "platform/physics/collision.h"
 
 class Pusher : public Mechanism {
-public:
+  public:
     wk::Handle<wk::Animator> ani;
     wk::Handle<wk::GameObject> currentObject;
 
@@ -26,13 +26,13 @@ public:
     void OnTriggerEnter(const wk::Collision& c) override;
     void OnTriggerExit(const wk::Collision& c) override;
 
-private:
+  private:
     void DoPush();
 };
 
 // On any object a pusher may move.
 class PusherChecker : public wk::Component {
-public:
+  public:
     int powerOfPush = 55;  // the force is 100 × this
     wk::Handle<wk::Body> rb;
 

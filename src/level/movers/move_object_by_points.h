@@ -12,7 +12,7 @@
 #include "platform/physics/body.h"
 
 class MoveObjectByPoints : public wk::Component {
-public:
+  public:
     // --- settings
     std::vector<wk::Handle<wk::GameObject>> points;
     float speed = 5;         // world units per second
@@ -25,8 +25,8 @@ public:
     wk::Vec2 directions;  // heading / distance
     wk::Vec2 velocity;    // directions × speed; zero while paused or blocked
     wk::Handle<wk::Body> rb;
-    wk::Vec2 nextPoint;  // the current target
-    int currPoint = 0;   // index in points; −1: the target is startPosition
+    wk::Vec2 nextPoint;   // the current target
+    int currPoint = 0;    // index in points; −1: the target is startPosition
     bool inPont = false;  // paused at a point
 
     static constexpr float kArrival = 0.1f;
@@ -42,7 +42,7 @@ public:
     // A pause that was cut short by deactivation must not hold the mover for good.
     void OnDisable() override { inPont = false; }
 
-private:
+  private:
     void Foo();
     void Moving();
     wk::Routine ChangeInPoint();

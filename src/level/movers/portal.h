@@ -8,21 +8,23 @@
 #include "platform/physics/collision.h"
 
 class TeleportChecker : public wk::Component {
-public:
+  public:
     bool isTeleporting = false;  // teleported less than 0.5 s ago
 };
 
 class Portal : public wk::Component {
-public:
+  public:
     wk::Handle<wk::GameObject> nextPortal;
 
     static constexpr double kRearm = 0.5;
 
-    static void Describe(wk::TypeBuilder<Portal>& t) { t.Setting("nextPortal", &Portal::nextPortal); }
+    static void Describe(wk::TypeBuilder<Portal>& t) {
+        t.Setting("nextPortal", &Portal::nextPortal);
+    }
 
     void OnTriggerEnter(const wk::Collision& c) override;
 
-private:
+  private:
     void DoTeleport(const wk::Collision& entering);
     wk::Routine CancelTeleporting(wk::Handle<TeleportChecker> checker);
 };
