@@ -8,11 +8,6 @@
 #include "platform/physics/collider.h"
 
 namespace {
-// Only the button's own zone counts, not its solid parts passing through another zone.
-bool OwnZone(const wk::Collision& c) {
-    return c.self && c.self->isTrigger();
-}
-
 void SetSolidColliders(wk::GameObject& obj, bool enabled) {
     for (auto* c : obj.GetComponents<wk::Collider>())
         if (!c->isTrigger()) c->SetEnabled(enabled);

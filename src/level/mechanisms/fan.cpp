@@ -4,7 +4,6 @@
 
 #include "level/level_context.h"
 #include "level/mechanisms/play_support.h"
-#include "platform/physics/collider.h"
 
 void Fan::Describe(wk::TypeBuilder<Fan>& t) {
     t.Setting("ani", &Fan::ani)
@@ -66,7 +65,7 @@ void AirFlow::FixedUpdate() {
 }
 
 void AirFlow::OnTriggerEnter(const wk::Collision& c) {
-    if (!c.self || !c.self->isTrigger() || !c.otherBody) return;
+    if (!OwnZone(c) || !c.otherBody) return;
     for (auto& i : inside_)
         if (i.body == c.otherBody) {
             ++i.colliders;
@@ -76,7 +75,7 @@ void AirFlow::OnTriggerEnter(const wk::Collision& c) {
 }
 
 void AirFlow::OnTriggerExit(const wk::Collision& c) {
-    if (!c.self || !c.self->isTrigger()) return;
+    if (!OwnZone(c)) return;
     for (auto it = inside_.begin(); it != inside_.end(); ++it)
         if (it->body == c.otherBody) {
             if (--it->colliders <= 0) inside_.erase(it);

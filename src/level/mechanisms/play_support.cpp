@@ -4,6 +4,7 @@
 
 #include "level/universe.h"
 #include "platform/physics/body.h"
+#include "platform/physics/collider.h"
 #include "sound/sound_manager.h"
 
 bool TapsAllowed() {
@@ -29,4 +30,8 @@ wk::Vec2 LaunchForce(float bodyDegrees, int power) {
 float BodyRotation(const wk::GameObject& obj) {
     if (auto* body = obj.GetComponent<wk::Body>()) return body->rotation();
     return obj.Rotation();
+}
+
+bool OwnZone(const wk::Collision& c) {
+    return c.self && c.self->isTrigger();
 }

@@ -6,6 +6,7 @@
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/physics/collision.h"
 
 // Components that set an animator's "state" while being created give this set-up order, so the
 // animators of the same load (which reset themselves when created) are created first.
@@ -28,3 +29,7 @@ wk::Vec2 LaunchForce(float bodyDegrees, int power);
 
 // Rotation of the object's physics body, or of the object when it has none.
 float BodyRotation(const wk::GameObject& obj);
+
+// The event comes from the receiver's own trigger zone (something entered or left it), not from
+// one of its solid parts passing through someone else's zone.
+bool OwnZone(const wk::Collision& c);

@@ -2,15 +2,6 @@
 
 #include "level/level_context.h"
 #include "level/mechanisms/play_support.h"
-#include "platform/physics/collider.h"
-
-namespace {
-// Only the pusher's own trigger zone tracks objects, not its solid parts passing through
-// someone else's zone.
-bool OwnZone(const wk::Collision& c) {
-    return c.self && c.self->isTrigger();
-}
-}  // namespace
 
 void Pusher::Awake() {
     ani = gameObject().GetComponent<wk::Animator>();

@@ -3,10 +3,9 @@
 #include "level/level_context.h"
 #include "level/mechanisms/play_support.h"
 #include "platform/physics/body.h"
-#include "platform/physics/collider.h"
 
 void Portal::OnTriggerEnter(const wk::Collision& c) {
-    if (c.self && c.self->isTrigger()) DoTeleport(c);
+    if (OwnZone(c)) DoTeleport(c);
 }
 
 void Portal::DoTeleport(const wk::Collision& entering) {
