@@ -32,7 +32,9 @@ public:
         return home + Vec2{1.5f * std::sin(phase + static_cast<float>(step) * 0.02f), 0};
     }
     void Start() override { body_ = gameObject().GetComponent<Body>(); }
-    void FixedUpdate() override { body_->MoveTo(Target(home, phase, engine().time().fixedStepCount + 1)); }
+    void FixedUpdate() override {
+        body_->MoveTo(Target(home, phase, engine().time().fixedStepCount + 1));
+    }
 
 private:
     Body* body_ = nullptr;
@@ -90,9 +92,9 @@ struct Level {
         int n = 0;
         for (int pile = 0; pile < 5; ++pile)
             for (int level = 0; level < 6; ++level) {
-                GameObject& crate = Box("Crate" + std::to_string(n++),
-                                        {-2.f + pile * 1.6f + (level % 2) * 0.05f, 0.3f + level * 0.62f},
-                                        {0.6f, 0.6f});
+                GameObject& crate = Box(
+                    "Crate" + std::to_string(n++),
+                    {-2.f + pile * 1.6f + (level % 2) * 0.05f, 0.3f + level * 0.62f}, {0.6f, 0.6f});
                 crate.AddComponent<Body>();
                 crate.AddComponent<Counter>();
             }
@@ -139,7 +141,8 @@ void BM_BareStep(benchmark::State& state) {
         for (std::size_t i = 0; i < level.sliders.size(); ++i) {
             b2Body* b = level.sliders[i]->b2body();
             Vec2 to = Slider::Target(level.sliderParts[i]->home, level.sliderParts[i]->phase, step);
-            b->SetLinearVelocity((1 / dt) * b2Vec2(to.x - b->GetPosition().x, to.y - b->GetPosition().y));
+            b->SetLinearVelocity((1 / dt) *
+                                 b2Vec2(to.x - b->GetPosition().x, to.y - b->GetPosition().y));
         }
         world.Step(dt, PhysicsWorld::kVelocityIterations, PhysicsWorld::kPositionIterations);
         for (Body* s : level.sliders) s->b2body()->SetLinearVelocity(b2Vec2_zero);
@@ -155,7 +158,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" &&
+                !r.error_occurred)
                 times_[r.run_name.function_name] = r.GetAdjustedRealTime();
     }
     void Finalize() override {

@@ -6,8 +6,12 @@
 
 namespace wk {
 
-inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
-inline Vec2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+inline b2Vec2 ToB2(Vec2 v) {
+    return {v.x, v.y};
+}
+inline Vec2 FromB2(b2Vec2 v) {
+    return {v.x, v.y};
+}
 inline constexpr float kDegToRad = 3.14159265358979f / 180.f;
 inline constexpr float kRadToDeg = 180.f / 3.14159265358979f;
 

@@ -1,9 +1,9 @@
 #include "platform/physics/body.h"
 
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <box2d/box2d.h>
 
 #include "platform/core/engine.h"
 #include "platform/physics/b2_convert.h"
@@ -15,9 +15,12 @@ namespace {
 
 b2BodyType B2Type(BodyKind k) {
     switch (k) {
-        case BodyKind::Dynamic: return b2_dynamicBody;
-        case BodyKind::Driven: return b2_kinematicBody;
-        case BodyKind::Static: return b2_staticBody;
+        case BodyKind::Dynamic:
+            return b2_dynamicBody;
+        case BodyKind::Driven:
+            return b2_kinematicBody;
+        case BodyKind::Static:
+            return b2_staticBody;
     }
     return b2_dynamicBody;
 }
@@ -28,7 +31,9 @@ void CollectColliders(GameObject& o, std::vector<Collider*>& out) {
     for (auto& child : o.children()) CollectColliders(*child, out);
 }
 
-Pose TransformPose(const GameObject& o) { return {o.Position(), o.Rotation()}; }
+Pose TransformPose(const GameObject& o) {
+    return {o.Position(), o.Rotation()};
+}
 
 }  // namespace
 
@@ -166,7 +171,9 @@ void Body::FixturesChanged() {
     ApplyMass();
 }
 
-float Body::mass() const { return b2body() ? b2body_->GetMass() : mass_; }
+float Body::mass() const {
+    return b2body() ? b2body_->GetMass() : mass_;
+}
 
 void Body::SetKind(BodyKind kind) {
     kind_ = kind;
@@ -206,7 +213,9 @@ void Body::SetAngularDamping(float damping) {
     if (b2body_) b2body_->SetAngularDamping(damping);
 }
 
-void Body::SetRollingResistance(float coefficient) { rollingResistance_ = coefficient; }
+void Body::SetRollingResistance(float coefficient) {
+    rollingResistance_ = coefficient;
+}
 
 void Body::SetFixedRotation(bool fixed) {
     fixedRotation_ = fixed;
@@ -230,7 +239,9 @@ void Body::SetCanSleep(bool on) {
 
 // ------------------------------------------------------------------ motion
 
-Vec2 Body::velocity() const { return b2body() ? FromB2(b2body_->GetLinearVelocity()) : Vec2{}; }
+Vec2 Body::velocity() const {
+    return b2body() ? FromB2(b2body_->GetLinearVelocity()) : Vec2{};
+}
 
 void Body::SetVelocity(Vec2 v) {
     Apply([v](b2Body& b) { b.SetLinearVelocity(ToB2(v)); });
@@ -244,9 +255,13 @@ void Body::SetAngularVelocity(float degreesPerSecond) {
     Apply([degreesPerSecond](b2Body& b) { b.SetAngularVelocity(degreesPerSecond * kDegToRad); });
 }
 
-Vec2 Body::position() const { return gameObject().Position(); }
+Vec2 Body::position() const {
+    return gameObject().Position();
+}
 
-float Body::rotation() const { return gameObject().Rotation(); }
+float Body::rotation() const {
+    return gameObject().Rotation();
+}
 
 void Body::SetPosition(Vec2 world) {
     gameObject().SetPosition(world);
@@ -268,13 +283,16 @@ void Body::Teleport() {
     if (kind_ != BodyKind::Static) b2body_->SetAwake(true);
 }
 
-void Body::ResetInterpolation(Pose pose) { prev_ = cur_ = pose; }
+void Body::ResetInterpolation(Pose pose) {
+    prev_ = cur_ = pose;
+}
 
 void Body::Apply(std::function<void(b2Body&)> fn) {
     if (b2body())
         fn(*b2body_);
     else if (isActiveAndEnabled())
-        early_.push_back(std::move(fn));  // an object coming to life: its body is made later in the batch
+        early_.push_back(
+            std::move(fn));  // an object coming to life: its body is made later in the batch
 }
 
 void Body::AddForce(Vec2 force) {
@@ -305,7 +323,9 @@ void Body::RotateTo(float degrees) {
     moveAngle_ = degrees;
 }
 
-bool Body::IsAwake() const { return b2body() && b2body_->IsAwake(); }
+bool Body::IsAwake() const {
+    return b2body() && b2body_->IsAwake();
+}
 
 void Body::WakeUp() {
     if (b2body()) b2body_->SetAwake(true);

@@ -1,9 +1,9 @@
 #include "platform/physics/collider.h"
 
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <box2d/box2d.h>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -147,7 +147,8 @@ bool Collider::PlacementChanged() const {
     std::size_t i = 0;
     const GameObject* o = &gameObject();
     for (; o && o != frame_; o = o->parent(), ++i)
-        if (i >= links_.size() || !(links_[i] == Link{o->localPosition, o->localRotation, o->localScale}))
+        if (i >= links_.size() ||
+            !(links_[i] == Link{o->localPosition, o->localRotation, o->localScale}))
             return true;
     if (!o || i != links_.size()) return true;
     return !(gameObject().LossyScale() == lossy_);
@@ -179,7 +180,9 @@ Vec2 Collider::ToFrame(Vec2 local) const {
     return (w - framePos_).Rotated(-frameRot_);
 }
 
-float Collider::MaxRadius() const { return std::max(std::fabs(lossy_.x), std::fabs(lossy_.y)); }
+float Collider::MaxRadius() const {
+    return std::max(std::fabs(lossy_.x), std::fabs(lossy_.y));
+}
 
 // ------------------------------------------------------------------ fixtures
 
@@ -220,7 +223,8 @@ void Collider::AddPolygon(const std::vector<Vec2>& localPoints) {
     pts = shape::Weld(pts, kWeldPolygon, true);
     float area = pts.size() >= 3 ? shape::SignedArea(pts) : 0.f;
     if (std::fabs(area) < kMinArea) {
-        Log::Write(gameObject().Path() + ": " + TypeName() + " has no area; it collides with nothing");
+        Log::Write(gameObject().Path() + ": " + TypeName() +
+                   " has no area; it collides with nothing");
         return;
     }
     if (area < 0) std::reverse(pts.begin(), pts.end());
@@ -247,7 +251,8 @@ void Collider::AddPolygon(const std::vector<Vec2>& localPoints) {
 void Collider::AddCircle(Vec2 localCenter, float radius) {
     float r = radius * MaxRadius();
     if (!(r > b2_linearSlop)) {
-        Log::Write(gameObject().Path() + ": " + TypeName() + " radius too small; it collides with nothing");
+        Log::Write(gameObject().Path() + ": " + TypeName() +
+                   " radius too small; it collides with nothing");
         return;
     }
     b2CircleShape s;
@@ -264,7 +269,8 @@ void Collider::AddChain(const std::vector<Vec2>& localPoints, bool loop, bool on
     for (Vec2 p : localPoints) pts.push_back(ToFrame(p));
     pts = shape::Weld(pts, kWeldChain, loop);
     if (pts.size() < (loop ? 3u : 2u)) {
-        Log::Write(gameObject().Path() + ": " + TypeName() + " needs more points; it collides with nothing");
+        Log::Write(gameObject().Path() + ": " + TypeName() +
+                   " needs more points; it collides with nothing");
         return;
     }
     // Box2D's chain segments are solid on their right only: a reversed chain gives the left
@@ -305,8 +311,10 @@ void Collider::SetFriction(float friction) {
     for (b2Fixture* f : fixtures_) f->SetFriction(friction);
     if (!b2body_) return;
     for (b2ContactEdge* e = b2body_->GetContactList(); e; e = e->next)
-        if (e->contact->GetFixtureA()->GetUserData().pointer == reinterpret_cast<std::uintptr_t>(this) ||
-            e->contact->GetFixtureB()->GetUserData().pointer == reinterpret_cast<std::uintptr_t>(this))
+        if (e->contact->GetFixtureA()->GetUserData().pointer ==
+                reinterpret_cast<std::uintptr_t>(this) ||
+            e->contact->GetFixtureB()->GetUserData().pointer ==
+                reinterpret_cast<std::uintptr_t>(this))
             e->contact->ResetFriction();
 }
 
@@ -315,17 +323,20 @@ void Collider::SetBounciness(float bounciness) {
     for (b2Fixture* f : fixtures_) f->SetRestitution(bounciness);
     if (!b2body_) return;
     for (b2ContactEdge* e = b2body_->GetContactList(); e; e = e->next)
-        if (e->contact->GetFixtureA()->GetUserData().pointer == reinterpret_cast<std::uintptr_t>(this) ||
-            e->contact->GetFixtureB()->GetUserData().pointer == reinterpret_cast<std::uintptr_t>(this))
+        if (e->contact->GetFixtureA()->GetUserData().pointer ==
+                reinterpret_cast<std::uintptr_t>(this) ||
+            e->contact->GetFixtureB()->GetUserData().pointer ==
+                reinterpret_cast<std::uintptr_t>(this))
             e->contact->ResetRestitution();
 }
 
 void Collider::SetDensity(float density) {
     density_ = density;
     for (b2Fixture* f : fixtures_) f->SetDensity(density);
-    if (body_ && world_) world_->Run([this] {
-        if (body_) body_->FixturesChanged();
-    });
+    if (body_ && world_)
+        world_->Run([this] {
+            if (body_) body_->FixturesChanged();
+        });
 }
 
 void Collider::SetOffset(Vec2 offset) {
@@ -333,7 +344,9 @@ void Collider::SetOffset(Vec2 offset) {
     ShapeChanged();
 }
 
-bool Collider::IsTouching(const Collider& other) const { return PhysicsWorld::IsTouching(*this, other); }
+bool Collider::IsTouching(const Collider& other) const {
+    return PhysicsWorld::IsTouching(*this, other);
+}
 
 bool Collider::OverlapPoint(Vec2 world) const {
     for (b2Fixture* f : fixtures_)

@@ -19,8 +19,9 @@ void BoxCollider::SetAngle(float degrees) {
 
 void BoxCollider::BuildShapes() {
     Vec2 h = size_ * 0.5f;
-    AddPolygon({offset() + Vec2{-h.x, -h.y}.Rotated(angle_), offset() + Vec2{h.x, -h.y}.Rotated(angle_),
-                offset() + Vec2{h.x, h.y}.Rotated(angle_), offset() + Vec2{-h.x, h.y}.Rotated(angle_)});
+    AddPolygon(
+        {offset() + Vec2{-h.x, -h.y}.Rotated(angle_), offset() + Vec2{h.x, -h.y}.Rotated(angle_),
+         offset() + Vec2{h.x, h.y}.Rotated(angle_), offset() + Vec2{-h.x, h.y}.Rotated(angle_)});
 }
 
 void CircleCollider::Describe(TypeBuilder<CircleCollider>& t) {
@@ -33,7 +34,9 @@ void CircleCollider::SetRadius(float radius) {
     ShapeChanged();
 }
 
-void CircleCollider::BuildShapes() { AddCircle(offset(), radius_); }
+void CircleCollider::BuildShapes() {
+    AddCircle(offset(), radius_);
+}
 
 void PolygonCollider::Describe(TypeBuilder<PolygonCollider>& t) {
     DescribeCommon(t);

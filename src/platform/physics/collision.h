@@ -16,7 +16,7 @@ class Collider;
 class GameObject;
 
 struct Collision {
-    Handle<Collider> self;                  // the receiving side's collider
+    Handle<Collider> self;  // the receiving side's collider
     Handle<Collider> otherCollider;
     Handle<GameObject> otherColliderObject;  // the object the other collider sits on
     Handle<Body> otherBody;                  // the other collider's Body; null for a bare collider

@@ -45,7 +45,9 @@ LevelTaps::LevelTaps(Engine& engine, PhysicsWorld& world) : engine_(engine), wor
     engine_.input().AddHandler(this, kPriority);
 }
 
-LevelTaps::~LevelTaps() { engine_.input().RemoveHandler(this); }
+LevelTaps::~LevelTaps() {
+    engine_.input().RemoveHandler(this);
+}
 
 bool LevelTaps::OnPointer(const PointerEvent& e) {
     if (e.kind != PointerEvent::Kind::Down) return false;
@@ -79,7 +81,7 @@ Handle<GameObject> PhysicsWorld::TapAtWorld(Vec2 world) {
     std::vector<Handle<Component>> targets;
     for (auto& c : tapped->components()) targets.emplace_back(c.get());
     for (auto& h : targets)
-        if (Component* c = h.get(); c && c->isActiveAndEnabled()) c->OnTap();
+        if (Component* c = h.get()) c->OnTap();
     return tapped;
 }
 

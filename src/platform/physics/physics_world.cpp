@@ -53,9 +53,13 @@ PhysicsWorld::~PhysicsWorld() {
     world_.SetContactListener(nullptr);
 }
 
-Vec2 PhysicsWorld::gravity() const { return FromB2(world_.GetGravity()); }
+Vec2 PhysicsWorld::gravity() const {
+    return FromB2(world_.GetGravity());
+}
 
-void PhysicsWorld::SetGravity(Vec2 gravity) { world_.SetGravity(ToB2(gravity)); }
+void PhysicsWorld::SetGravity(Vec2 gravity) {
+    world_.SetGravity(ToB2(gravity));
+}
 
 void PhysicsWorld::Run(std::function<void()> fn) {
     // Deferred work runs right after the step, in the same frame: objects destroyed meanwhile
@@ -74,9 +78,13 @@ void PhysicsWorld::RunPending() {
     }
 }
 
-void PhysicsWorld::RemoveBody(Body& b) { std::erase(bodies_, &b); }
+void PhysicsWorld::RemoveBody(Body& b) {
+    std::erase(bodies_, &b);
+}
 
-void PhysicsWorld::RemoveCollider(Collider& c) { std::erase(colliders_, &c); }
+void PhysicsWorld::RemoveCollider(Collider& c) {
+    std::erase(colliders_, &c);
+}
 
 // ------------------------------------------------------------------ the step
 
@@ -110,12 +118,13 @@ void PhysicsWorld::PrepareBodies(float dt) {
         if (b->moving_ || b->moveRotation_) {
             b->keptVelocity_ = FromB2(body->GetLinearVelocity());
             b->keptAngular_ = body->GetAngularVelocity();
-            if (b->moving_) body->SetLinearVelocity(ToB2((b->moveTarget_ - FromB2(body->GetPosition())) / dt));
+            if (b->moving_)
+                body->SetLinearVelocity(ToB2((b->moveTarget_ - FromB2(body->GetPosition())) / dt));
             if (b->moveRotation_)
                 body->SetAngularVelocity((b->moveAngle_ * kDegToRad - body->GetAngle()) / dt);
         }
-        if (body->GetType() != b2_dynamicBody || b->rollingResistance_ <= 0 || b->rollRadius_ <= 0 ||
-            !body->IsAwake())
+        if (body->GetType() != b2_dynamicBody || b->rollingResistance_ <= 0 ||
+            b->rollRadius_ <= 0 || !body->IsAwake())
             continue;
         float w = body->GetAngularVelocity();
         if (w == 0) continue;
@@ -123,7 +132,8 @@ void PhysicsWorld::PrepareBodies(float dt) {
         for (b2ContactEdge* e = body->GetContactList(); e && !touching; e = e->next)
             touching = e->contact->IsTouching() && IsSolid(e->contact);
         if (!touching) continue;
-        float brake = b->rollingResistance_ * body->GetMass() * g * std::fabs(b->gravityScale_) * b->rollRadius_;
+        float brake = b->rollingResistance_ * body->GetMass() * g * std::fabs(b->gravityScale_) *
+                      b->rollRadius_;
         float stop = std::fabs(w) * body->GetInertia() / dt;  // never turn it the other way
         float t = std::min(brake, stop);
         body->ApplyTorque(w > 0 ? -t : t, false);
@@ -177,7 +187,8 @@ void PhysicsWorld::WakeBodiesNear(const Collider& c) {
         }
     } waker;
     for (b2Fixture* f : c.fixtures_)
-        for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) world_.QueryAABB(&waker, f->GetAABB(i));
+        for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i)
+            world_.QueryAABB(&waker, f->GetAABB(i));
 }
 
 // ------------------------------------------------------------------ touches and events
@@ -229,7 +240,8 @@ void PhysicsWorld::StaleTouchesOf(const Collider& c) {
         haveStale_ = true;
         // Box2D only updates contacts of awake bodies: sleepers must wake to touch again.
         for (const Collider* side : {t.a, t.b})
-            if (side->b2body_ && side->b2body_->GetType() != b2_staticBody) side->b2body_->SetAwake(true);
+            if (side->b2body_ && side->b2body_->GetType() != b2_staticBody)
+                side->b2body_->SetAwake(true);
     }
 }
 

@@ -5,20 +5,22 @@
 //   the step: the contact listener only records;
 //   after:  bodies → transforms (keeping the previous pose for drawing), then the recorded
 //           contact and trigger events go to the components of each side.
+// Events reach every component of the side, disabled ones too (a handler may switch itself back
+// on); destroyed ones hear nothing more.
 // Handlers may change bodies, colliders and objects freely. Colliders leaving the world (object
 // deactivated or destroyed, collider disabled) end their contacts with exit events, delivered with
 // the events of the next step.
 //
 // Also: point queries, the touching test, level taps (a pointer handler at priority 100 hitting
 // the topmost collider under the press), and the pose to draw any object at between steps.
+#include <box2d/box2d.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
-
-#include <box2d/box2d.h>
 
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
@@ -59,7 +61,8 @@ public:
     // scene order (drawn last). Null when none.
     Collider* TopmostColliderAt(Vec2 world, std::uint32_t layerMask = ~0u) const;
     // Taps the topmost collider (with the level view's culling mask, if there is a level view):
-    // OnTap on every enabled component of that collider's object (not its body's object).
+    // OnTap on every component of that collider's object (not its body's object); like contact
+    // events, taps reach disabled components too, so a handler may switch itself back on.
     // Returns that object; null when nothing was hit (or the tap destroyed it).
     Handle<GameObject> TapAtWorld(Vec2 world);
 
@@ -71,7 +74,7 @@ public:
     // The bare Box2D world (benchmarks, debugging). Do not add or remove bodies through it.
     b2World& b2world() { return world_; }
     bool locked() const { return world_.IsLocked(); }
-    std::size_t bodyCount() const { return bodies_.size(); }
+    std::size_t bodyCount() const { return bodies_.size(); }  // Body components in the world
     std::size_t colliderCount() const { return colliders_.size(); }
 
 private:
@@ -92,7 +95,7 @@ private:
     struct Touch {
         Collider* a;  // lower serial
         Collider* b;
-        int count;   // touching Box2D contacts (chains have one per segment)
+        int count;  // touching Box2D contacts (chains have one per segment)
         bool trigger;
         bool stale;  // fixtures were rebuilt: ends after the next step unless touching again
     };

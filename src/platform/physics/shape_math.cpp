@@ -11,7 +11,9 @@ bool InTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
 }
 }  // namespace
 
-float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+float Cross(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 float SignedArea(const std::vector<Vec2>& points) {
     double twice = 0;

@@ -31,6 +31,8 @@ TEST_F(Contacts, AfterTheStepToTheColliderAndBodyObjectsWithTheOtherObjectRule) 
     shell.AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f});
     auto* crateLog = crate.AddComponent<Recorder>();
     auto* shellLog = shell.AddComponent<Recorder>();
+    auto* switchedOff = shell.AddComponent<Recorder>();
+    switchedOff->SetEnabled(false);
 
     bool unlockedInHandler = false;
     Vec2 transformInHandler, bodyInHandler;
@@ -44,6 +46,7 @@ TEST_F(Contacts, AfterTheStepToTheColliderAndBodyObjectsWithTheOtherObjectRule) 
     EXPECT_THAT(floorLog->heard, ElementsAre("enter Shell"));
     EXPECT_THAT(crateLog->heard, ElementsAre("enter Floor"));
     EXPECT_THAT(shellLog->heard, ElementsAre("enter Floor"));
+    EXPECT_THAT(switchedOff->heard, ElementsAre("enter Floor"));
     EXPECT_TRUE(unlockedInHandler);
     EXPECT_EQ(transformInHandler, bodyInHandler);  // the step's poses are already written back
 
@@ -59,8 +62,8 @@ TEST_F(Contacts, AfterTheStepToTheColliderAndBodyObjectsWithTheOtherObjectRule) 
     EXPECT_FALSE(seenByFloor.trigger);
     ASSERT_FALSE(seenByFloor.points.empty());
     for (Vec2 p : seenByFloor.points) EXPECT_NEAR(p.y, 0.5f, 0.05f);
-    EXPECT_NEAR(seenByFloor.normal.y, 1.f, 1e-4f);           // floor → crate
-    EXPECT_LT(seenByFloor.relativeVelocity.y, -1.f);          // the crate comes down at it
+    EXPECT_NEAR(seenByFloor.normal.y, 1.f, 1e-4f);    // floor → crate
+    EXPECT_LT(seenByFloor.relativeVelocity.y, -1.f);  // the crate comes down at it
 
     // The crate's side: a bare collider has no body, so the other object is its own object.
     const Collision& seenByCrate = crateLog->collisions[0];
@@ -114,7 +117,8 @@ TEST_P(BlockRemoval, EndsItsContactsWithExitEventsAndTheSleeperFalls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Contacts, BlockRemoval,
-                         ::testing::Values(Removal{"Deactivated", false}, Removal{"Destroyed", true}),
+                         ::testing::Values(Removal{"Deactivated", false},
+                                           Removal{"Destroyed", true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Contacts, ObjectsReactivatedBeginAgain) {
@@ -164,10 +168,18 @@ TEST_P(Triggers, MeetWhatBox2DLetsThemMeet) {
 INSTANTIATE_TEST_SUITE_P(
     Contacts, Triggers,
     ::testing::Values(
-        TriggerCase{"DynamicThroughTriggerZone", BodyKind::Dynamic, false, true,
-                    {"trigger-enter Mover", "trigger-exit Mover"}, true},
-        TriggerCase{"DynamicTriggerThroughSolid", BodyKind::Dynamic, true, false,
-                    {"trigger-enter Mover", "trigger-exit Mover"}, true},
+        TriggerCase{"DynamicThroughTriggerZone",
+                    BodyKind::Dynamic,
+                    false,
+                    true,
+                    {"trigger-enter Mover", "trigger-exit Mover"},
+                    true},
+        TriggerCase{"DynamicTriggerThroughSolid",
+                    BodyKind::Dynamic,
+                    true,
+                    false,
+                    {"trigger-enter Mover", "trigger-exit Mover"},
+                    true},
         TriggerCase{"DynamicOntoSolid", BodyKind::Dynamic, false, false, {"enter Mover"}, false},
         TriggerCase{"DrivenThroughTriggerZone", BodyKind::Driven, false, true, {}, true},
         TriggerCase{"DrivenThroughSolid", BodyKind::Driven, false, false, {}, true}),
@@ -238,7 +250,8 @@ TEST_F(Contacts, ReshapingKeepsTouchesThatStillHoldAndTriggerSwapsReplaceThem) {
     floor.localScale = {1.5f, 1};  // the shape follows the scale too
     Step(3);
     EXPECT_THAT(floorLog->heard, ElementsAre("enter Ball"));
-    EXPECT_TRUE(ball.GetComponent<CircleCollider>()->IsTouching(*floor.GetComponent<BoxCollider>()));
+    EXPECT_TRUE(
+        ball.GetComponent<CircleCollider>()->IsTouching(*floor.GetComponent<BoxCollider>()));
 
     floor.GetComponent<BoxCollider>()->SetSize({0.2f, 1});
     floor.localPosition = {3, 0};  // moved away from under the ball: the touch ends

@@ -9,8 +9,8 @@
 
 #include "platform/core/engine.h"
 #include "platform/physics/body.h"
-#include "platform/physics/collision.h"
 #include "platform/physics/colliders.h"
+#include "platform/physics/collision.h"
 #include "platform/physics/physics_world.h"
 
 namespace wk::test {

@@ -56,50 +56,50 @@ const std::vector<Vec2> kEll = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
 
 INSTANTIATE_TEST_SUITE_P(
     Queries, Shapes,
-    ::testing::Values(
-        ShapeCase{"ScaledCircle",
-                  [](GameObject& o) {
-                      o.localScale = {2, 0.5f};  // the largest scale sets the radius
-                      o.AddComponent<CircleCollider>();
-                  },
-                  {0.9f, 0},
-                  {1.1f, 0}},
-        ShapeCase{"TurnedBox",
-                  [](GameObject& o) {
-                      auto* box = o.AddComponent<BoxCollider>();
-                      box->SetSize({2, 1});
-                      box->SetAngle(90);
-                  },
-                  {0, 0.9f},
-                  {0.9f, 0}},
-        ShapeCase{"OffsetBoxOnTurnedObject",
-                  [](GameObject& o) {
-                      o.localRotation = 90;
-                      auto* box = o.AddComponent<BoxCollider>();
-                      box->SetOffset({2, 0});
-                  },
-                  {0, 2.4f},
-                  {2, 0}},
-        ShapeCase{"ConcavePolygon",
-                  [](GameObject& o) { o.AddComponent<PolygonCollider>()->SetPoints(kEll); },
-                  {0.5f, 1.5f},
-                  {1.5f, 1.5f}},
-        ShapeCase{"MirroredPolygon",
-                  [](GameObject& o) {
-                      o.localScale = {-1, 1};
-                      o.AddComponent<PolygonCollider>()->SetPoints(kEll);
-                  },
-                  {-0.5f, 1.5f},
-                  {-1.5f, 1.5f}},
-        ShapeCase{"ChildOfScaledParent",
-                  [](GameObject& o) {
-                      o.localScale = {2, 2};
-                      GameObject& child = o.engine().CreateObject("Child", &o);
-                      child.localPosition = {1, 0};
-                      child.AddComponent<CircleCollider>()->SetRadius(0.25f);
-                  },
-                  {2.4f, 0},
-                  {1.4f, 0}}),
+    ::testing::Values(ShapeCase{"ScaledCircle",
+                                [](GameObject& o) {
+                                    o.localScale = {2, 0.5f};  // the largest scale sets the radius
+                                    o.AddComponent<CircleCollider>();
+                                },
+                                {0.9f, 0},
+                                {1.1f, 0}},
+                      ShapeCase{"TurnedBox",
+                                [](GameObject& o) {
+                                    auto* box = o.AddComponent<BoxCollider>();
+                                    box->SetSize({2, 1});
+                                    box->SetAngle(90);
+                                },
+                                {0, 0.9f},
+                                {0.9f, 0}},
+                      ShapeCase{"OffsetBoxOnTurnedObject",
+                                [](GameObject& o) {
+                                    o.localRotation = 90;
+                                    auto* box = o.AddComponent<BoxCollider>();
+                                    box->SetOffset({2, 0});
+                                },
+                                {0, 2.4f},
+                                {2, 0}},
+                      ShapeCase{
+                          "ConcavePolygon",
+                          [](GameObject& o) { o.AddComponent<PolygonCollider>()->SetPoints(kEll); },
+                          {0.5f, 1.5f},
+                          {1.5f, 1.5f}},
+                      ShapeCase{"MirroredPolygon",
+                                [](GameObject& o) {
+                                    o.localScale = {-1, 1};
+                                    o.AddComponent<PolygonCollider>()->SetPoints(kEll);
+                                },
+                                {-0.5f, 1.5f},
+                                {-1.5f, 1.5f}},
+                      ShapeCase{"ChildOfScaledParent",
+                                [](GameObject& o) {
+                                    o.localScale = {2, 2};
+                                    GameObject& child = o.engine().CreateObject("Child", &o);
+                                    child.localPosition = {1, 0};
+                                    child.AddComponent<CircleCollider>()->SetRadius(0.25f);
+                                },
+                                {2.4f, 0},
+                                {1.4f, 0}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Queries, DegenerateShapesCollideWithNothingAndSaySo) {
@@ -152,7 +152,8 @@ TEST_P(Taps, ReachTheTopmostTappableCollider) {
         logs[c.name] = o.AddComponent<Recorder>();
     }
     for (const Candidate& c : tc.objects)
-        if (!c.active) engine.Find(c.parent ? std::string(c.parent) + "/" + c.name : c.name)->SetActive(false);
+        if (!c.active)
+            engine.Find(c.parent ? std::string(c.parent) + "/" + c.name : c.name)->SetActive(false);
 
     engine.input().Tap({2, 2});
     engine.Frame(Time::kFixedStep);
@@ -177,10 +178,15 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"Parent", 2}, {"Child", -1.5f, 0, "Parent"}, {"Other", 0}},
                 "Other"},
         TapCase{"TriggersCount", {{"Solid"}, {"Zone", 0, 0, nullptr, true}}, "Zone"},
-        TapCase{"IgnoreRaycastNever", {{"Below", 0}, {"Ignored", -5, kIgnoreRaycastLayer}}, "Below"},
+        TapCase{
+            "IgnoreRaycastNever", {{"Below", 0}, {"Ignored", -5, kIgnoreRaycastLayer}}, "Below"},
         TapCase{"IgnoreRaycastNeverEvenAlone", {{"Ignored", 0, kIgnoreRaycastLayer}}, ""},
-        TapCase{"OutsideTheCullingMask", {{"Below", 0}, {"Water", -1, kWater}}, "Below", ~(1u << kWater)},
-        TapCase{"InactiveObjects", {{"Below", 0}, {"Gone", -1, 0, nullptr, false, false}}, "Below"}),
+        TapCase{"OutsideTheCullingMask",
+                {{"Below", 0}, {"Water", -1, kWater}},
+                "Below",
+                ~(1u << kWater)},
+        TapCase{
+            "InactiveObjects", {{"Below", 0}, {"Gone", -1, 0, nullptr, false, false}}, "Below"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 class TapRouting : public Queries {
@@ -210,8 +216,8 @@ TEST_F(TapRouting, GoesToTheCollidersObjectOnlyAfterTheInterfaceLetsItPass) {
     lid.AddComponent<BoxCollider>();
     auto* crateLog = crate.AddComponent<Recorder>();
     auto* lidLog = lid.AddComponent<Recorder>();
-    auto* sleepy = lid.AddComponent<Recorder>();
-    sleepy->SetEnabled(false);
+    auto* switchedOff = lid.AddComponent<Recorder>();
+    switchedOff->SetEnabled(false);
 
     Interface ui;
     engine.input().AddHandler(&ui, 0);
@@ -225,7 +231,7 @@ TEST_F(TapRouting, GoesToTheCollidersObjectOnlyAfterTheInterfaceLetsItPass) {
     engine.Frame(Time::kFixedStep);
     EXPECT_THAT(lidLog->heard, ElementsAre("tap"));
     EXPECT_THAT(crateLog->heard, IsEmpty());  // the body's object is not the one tapped
-    EXPECT_THAT(sleepy->heard, IsEmpty());
+    EXPECT_THAT(switchedOff->heard, ElementsAre("tap"));  // as with contacts
     engine.input().RemoveHandler(&ui);
 
     // Scripts tap the world directly; without a level view, presses reach nothing.

@@ -1,4 +1,4 @@
-// A tiny component for the demo scene: logs from a routine once a second of game time.
+// Demo scenes: a tiny component: logs from a routine once a second of game time.
 #include <string>
 
 #include "platform/core/engine.h"

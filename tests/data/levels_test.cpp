@@ -1,0 +1,50 @@
+// Every shipped level is proven winnable: its stored script wins, the same way every time, and
+// the level is not won by waiting.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "level/runner/level_run.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
+
+namespace {
+
+std::vector<std::string> ShippedLevels() {
+    std::vector<std::string> out;
+    auto dir = wk::paths::Assets() / "levels";
+    if (!std::filesystem::exists(dir)) return out;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".json") out.push_back(e.path().stem().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class ShippedLevel : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ShippedLevel, StoredScriptWinsTheSameWayTwiceAndWaitingDoesNot) {
+    wk::Log::SetEcho(false);
+    LevelRunner runner(GetParam());
+    const std::string solution = runner.StoredSolution();
+    ASSERT_FALSE(solution.empty()) << "no stored solution in " << GetParam();
+    std::string error;
+    auto script = TapScript::Parse(solution, error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(runner.CheckTargets(*script), "");
+
+    RunResult first = runner.Run(*script);
+    RunResult second = runner.Run(*script);
+    EXPECT_EQ(first.OutcomeText(), "win") << first.ToJson();
+    EXPECT_EQ(first.frame, second.frame);
+    EXPECT_EQ(first.ToJson(), second.ToJson());
+
+    RunResult idle = runner.Run({});
+    EXPECT_NE(idle.OutcomeText(), "win") << "won with no taps: " << idle.ToJson();
+    wk::Log::SetEcho(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::ValuesIn(ShippedLevels()),
+                         [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ShippedLevel);
+
+}  // namespace
