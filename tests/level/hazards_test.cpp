@@ -1,3 +1,4 @@
+#include "level/alarmy.h"
 #include "level/hazards/button_physic.h"
 #include "level/hazards/electricity_ball.h"
 #include "level/hazards/electricity_door.h"
@@ -70,6 +71,19 @@ TEST_F(Hazards, SpikeSchedulesRunInALoop) {
     ClearSounds();
     Run(1.0);
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"spike_on", "spike_off", "spike_on"}));
+}
+
+TEST_F(Hazards, SpikesComingOutUnderTheRestingClockKillIt) {
+    const json timers =
+        json::parse(R"([{"timerType": "Off", "time": 0.3}, {"timerType": "On", "time": 5}])");
+    // The clock (radius 0.4) rests on the base; the retracted tips would overlap it.
+    Universe& u = Load({SpikeObj("Spike", timers, false), leveltest::Clock({0, 0.6f})});
+    Run(0.25);
+    EXPECT_FALSE(Get<Alarmy>("Alarmy").isDead);
+    Run(0.15);
+    EXPECT_TRUE(Get<Alarmy>("Alarmy").isDead);
+    EXPECT_EQ(State("Alarmy"), Alarmy::kSpiked);
+    EXPECT_FALSE(u.canTap);
 }
 
 TEST_F(Hazards, SpikeRunsWhileTapsAreBlockedButABarrierHolds) {
