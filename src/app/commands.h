@@ -17,6 +17,7 @@ struct RunOptions {
     std::vector<std::string> sceneDirs;
     std::string taps;  // a tap script: levels run headless print their outcome as JSON
     bool tapsGiven = false;
+    std::string trace;  // headless level runs: an object whose motion is printed as it goes
     std::vector<std::string> artDirs;
     // Window only, for checking the window build by eye: save the frame shown after this many
     // seconds to the path, then quit.
@@ -29,6 +30,7 @@ struct ShotOptions {
     std::string out;
     double seconds = 0;
     std::string size = "1280x720";
+    std::string taps;  // a tap script played before the shot
     std::vector<std::string> sceneDirs;
     std::vector<std::string> artDirs;
 };

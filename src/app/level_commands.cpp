@@ -1,4 +1,5 @@
 // Headless level runs with tap scripts, and the solver.
+#include <cstdio>
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -6,7 +7,9 @@
 #include "app/commands.h"
 #include "level/runner/level_run.h"
 #include "level/runner/solver.h"
+#include "platform/core/engine.h"
 #include "platform/core/load_error.h"
+#include "platform/physics/body.h"
 
 namespace app {
 
@@ -28,7 +31,18 @@ int RunLevelScript(const RunOptions& o) {
             std::cerr << "wakeup: " << missing << "\n";
             return 1;
         }
-        RunResult r = runner.Run(*script, o.seconds);
+        std::function<void(wk::Engine&)> trace;
+        if (!o.trace.empty())
+            trace = [&o](wk::Engine& engine) {
+                if (engine.time().frameCount % 6 != 0) return;
+                wk::GameObject* g = engine.Find(o.trace);
+                if (!g) return;
+                wk::Vec2 p = g->Position(), v;
+                if (auto* body = g->GetComponent<wk::Body>()) v = body->velocity();
+                std::fprintf(stderr, "%6.2f  pos %7.2f %7.2f  vel %7.2f %7.2f\n",
+                             engine.time().time, p.x, p.y, v.x, v.y);
+            };
+        RunResult r = runner.Run(*script, o.seconds, trace);
         std::cout << r.ToJson() << std::endl;
         return 0;
     } catch (const wk::LoadError& e) {

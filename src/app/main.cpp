@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     runCmd->add_option("--taps", run.taps,
                        "Tap script for a level: \"TIME:OBJECT;TIME:X,Y\" (game seconds)");
     runCmd->add_flag("--fullscreen", common.fullscreen, "Start full screen");
+    runCmd->add_option("--trace", run.trace,
+                       "Headless level runs: print this object's position and velocity as it goes");
     // Hidden: a look at the window build from scripts (--screenshot-after SECONDS PATH).
     std::pair<double, std::string> screenshot{0, ""};
     runCmd->add_option("--screenshot-after", screenshot)->group("");
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
     shotCmd->add_option("--seconds", shot.seconds, "Seconds of virtual time before the shot")
         ->check(CLI::NonNegativeNumber);
     shotCmd->add_option("--size", shot.size, "Picture size in pixels, WxH")->capture_default_str();
+    shotCmd->add_option("--taps", shot.taps, "Tap script played before the shot, e.g. \"1.5:Ice\"");
     shotCmd->add_option("--scene-dir", shot.sceneDirs, "Extra folder to look for scenes in");
     shotCmd->add_option("--art-dir", shot.artDirs, "Extra folder to look for pictures in");
     shotCmd->add_option("--data-dir", common.dataDir, "Folder for saves and logs");

@@ -2,6 +2,7 @@
 // Plays a level headless on the virtual clock with a tap script, until its outcome or a time
 // limit. One run = one fresh engine on the calling thread, so runs repeat frame for frame.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,15 @@ struct RunResult {
     std::string ToJson() const;  // one line
 };
 
+namespace wk {
+class Engine;
+}
+
+// Delivers the taps of `script` from index `next` on whose time has come on `engine`'s clock, as
+// a finger would (a named object: every component hears it; a point: through the level view),
+// and moves `next` past them.
+void DeliverDueTaps(wk::Engine& engine, const TapScript& script, std::size_t& next);
+
 class LevelRunner {
 public:
     // Reads the level file once; throws wk::LoadError when it is missing or broken.
@@ -38,7 +48,9 @@ public:
     // Empty when every object the script names exists in the level; else the message.
     std::string CheckTargets(const TapScript& script) const;
 
-    RunResult Run(const TapScript& script, double maxSeconds = 30) const;
+    // `eachFrame`, when given, is called after every frame (tools tracing a run).
+    RunResult Run(const TapScript& script, double maxSeconds = 30,
+                  const std::function<void(wk::Engine&)>& eachFrame = {}) const;
 
 private:
     std::string level_, file_;
