@@ -93,6 +93,9 @@ LevelRunner::LevelRunner(const std::string& level) : level_(level) {
     doc_ = std::make_shared<const nlohmann::json>(wk::ReadJsonFile(path));
 }
 
+LevelRunner::LevelRunner(const std::string& level, const nlohmann::json& doc)
+    : level_(level), file_(level + ".json"), doc_(std::make_shared<const nlohmann::json>(doc)) {}
+
 LevelRunner::~LevelRunner() = default;
 
 std::string LevelRunner::StoredSolution() const {

@@ -38,6 +38,8 @@ class LevelRunner {
 public:
     // Reads the level file once; throws wk::LoadError when it is missing or broken.
     explicit LevelRunner(const std::string& level);
+    // A level given as its scene document (tests, tools), read as if from "<level>.json".
+    LevelRunner(const std::string& level, const nlohmann::json& doc);
     ~LevelRunner();
 
     const std::string& level() const { return level_; }

@@ -108,6 +108,9 @@ SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
         for (auto& th : pool) th.join();
 
         std::vector<Candidate> nextFrontier;
+        // Where the best so far sits in this level's list: ties go to the earlier script. A best
+        // from an earlier level has fewer taps, so its place never decides.
+        std::size_t bestIndex = static_cast<std::size_t>(-1);
         for (std::size_t i = 0; i < level.size(); ++i) {
             if (!done[i]) continue;
             ++out.runs;
@@ -115,8 +118,10 @@ SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
             if (r.outcome == LevelOutcome::Kind::Win) {
                 if (!out.shortest || r.taps.taps.size() < out.shortest->taps.taps.size())
                     out.shortest = r;
-                if (!out.bestStars || Better(r, i, *out.bestStars, static_cast<std::size_t>(-1)))
+                if (!out.bestStars || Better(r, i, *out.bestStars, bestIndex)) {
                     out.bestStars = r;
+                    bestIndex = i;
+                }
             } else {
                 nextFrontier.push_back(
                     {level[i].script,
