@@ -10,7 +10,7 @@ namespace app {
 // Every `interval` seconds of game time (the first time after `delay`) taps each object of
 // `targets` in turn, `spacing` seconds apart, as a finger would: every component hears it.
 class DemoTapper : public wk::Component {
-public:
+  public:
     std::vector<wk::Handle<wk::GameObject>> targets;
     double delay = 1;
     double interval = 3;
@@ -24,7 +24,7 @@ public:
     }
     void Start() override { StartRoutine(Loop()); }
 
-private:
+  private:
     wk::Routine Loop() {
         co_await wk::WaitSeconds(delay);
         for (;;) {
