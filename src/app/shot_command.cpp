@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "level/runner/level_run.h"
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_cache.h"
@@ -13,6 +14,12 @@ int Shot(const ShotOptions& o, const CommonOptions& /*common*/) {
     if (std::sscanf(o.size.c_str(), "%dx%d%n", &w, &h, &used) != 2 ||
         used != static_cast<int>(o.size.size()) || w <= 0 || h <= 0 || w > 8192 || h > 8192) {
         std::cerr << "wakeup: --size expects WxH, e.g. 1280x720\n";
+        return 1;
+    }
+    std::string error;
+    auto script = TapScript::Parse(o.taps, error);
+    if (!script) {
+        std::cerr << "wakeup: bad tap script: " << error << "\n";
         return 1;
     }
     for (auto& d : o.artDirs) wk::ArtLibrary::AddSearchDir(d);
@@ -29,7 +36,15 @@ int Shot(const ShotOptions& o, const CommonOptions& /*common*/) {
         std::cerr << "wakeup: " << e.what() << "\n";
         return 1;
     }
-    engine.RunFor(o.seconds);
+    if (script->taps.empty()) {
+        engine.RunFor(o.seconds);
+    } else {
+        std::size_t next = 0;
+        while (engine.time().realtime < o.seconds - 1e-9 && !engine.quitRequested()) {
+            ApplyDueTaps(engine, *script, next);
+            engine.Frame();
+        }
+    }
     if (engine.time().frameCount == 0) engine.Frame(0.0);  // at least one frame drawn
     if (!renderer.SavePng(o.out)) {
         std::cerr << "wakeup: cannot write " << o.out << "\n";

@@ -45,6 +45,18 @@ std::string Fixed(double v, int digits) {
 
 }  // namespace
 
+void ApplyDueTaps(wk::Engine& engine, const TapScript& script, std::size_t& next) {
+    // A tap lands between frames once its time has come.
+    while (next < script.taps.size() && script.taps[next].time <= engine.time().time + 1e-9) {
+        const ScriptTap& t = script.taps[next++];
+        if (t.atPoint) {
+            if (auto* view = engine.screen().levelView) engine.input().Tap(view->WorldToScreen(t.point));
+        } else if (wk::GameObject* g = FindTarget(engine, t.target)) {
+            TapObject(*g);
+        }
+    }
+}
+
 std::string RunResult::OutcomeText() const {
     switch (outcome) {
         case LevelOutcome::Kind::Win: return "win";
@@ -136,16 +148,7 @@ RunResult LevelRunner::Run(const TapScript& script, double maxSeconds) const {
         engine.LoadSceneFromJson(level_, *doc_, file_, wk::LoadMode::Single);
         std::size_t next = 0;
         while (!resolved && engine.time().realtime < maxSeconds && !engine.quitRequested()) {
-            // A tap lands between frames once its time has come.
-            while (next < script.taps.size() && script.taps[next].time <= engine.time().time + 1e-9) {
-                const ScriptTap& t = script.taps[next++];
-                if (t.atPoint) {
-                    if (auto* view = engine.screen().levelView)
-                        engine.input().Tap(view->WorldToScreen(t.point));
-                } else if (wk::GameObject* g = FindTarget(engine, t.target)) {
-                    TapObject(*g);
-                }
-            }
+            ApplyDueTaps(engine, script, next);
             engine.Frame();
         }
         result.seconds = engine.time().time;

@@ -11,6 +11,10 @@
 #include "level/runner/outcome.h"
 #include "level/runner/tap_script.h"
 
+namespace wk {
+class Engine;
+}
+
 struct RunResult {
     std::string level;
     LevelOutcome::Kind outcome = LevelOutcome::Kind::None;
@@ -23,6 +27,10 @@ struct RunResult {
     std::string OutcomeText() const;
     std::string ToJson() const;  // one line
 };
+
+// Makes the taps of `script` from index `next` whose time has come on `engine`'s game clock, and
+// moves `next` past them. Call it before each frame.
+void ApplyDueTaps(wk::Engine& engine, const TapScript& script, std::size_t& next);
 
 class LevelRunner {
 public:

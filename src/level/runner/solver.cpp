@@ -23,10 +23,10 @@ struct Evaluated {
     std::size_t index;
 };
 
-bool Better(const RunResult& a, std::size_t ia, const RunResult& b, std::size_t ib) {
+// More stars, then fewer taps; a tie keeps the one found first (the earlier taps).
+bool Better(const RunResult& a, const RunResult& b) {
     if (a.StarCount() != b.StarCount()) return a.StarCount() > b.StarCount();
-    if (a.taps.taps.size() != b.taps.taps.size()) return a.taps.taps.size() < b.taps.taps.size();
-    return ia < ib;
+    return a.taps.taps.size() < b.taps.taps.size();
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
             if (r.outcome == LevelOutcome::Kind::Win) {
                 if (!out.shortest || r.taps.taps.size() < out.shortest->taps.taps.size())
                     out.shortest = r;
-                if (!out.bestStars || Better(r, i, *out.bestStars, static_cast<std::size_t>(-1)))
+                if (!out.bestStars || Better(r, *out.bestStars))
                     out.bestStars = r;
             } else {
                 nextFrontier.push_back(
