@@ -30,7 +30,7 @@ struct ShotOptions {
     std::string out;
     double seconds = 0;
     std::string size = "1280x720";
-    std::string taps;  // a tap script played before the shot
+    std::string taps;  // a tap script played before the shot (levels)
     std::vector<std::string> sceneDirs;
     std::vector<std::string> artDirs;
 };

@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     shotCmd->add_option("--seconds", shot.seconds, "Seconds of virtual time before the shot")
         ->check(CLI::NonNegativeNumber);
     shotCmd->add_option("--size", shot.size, "Picture size in pixels, WxH")->capture_default_str();
-    shotCmd->add_option("--taps", shot.taps, "Tap script played before the shot, e.g. \"1.5:Ice\"");
+    shotCmd->add_option("--taps", shot.taps,
+                        "Tap script played before the shot: \"TIME:OBJECT;TIME:X,Y\"");
     shotCmd->add_option("--scene-dir", shot.sceneDirs, "Extra folder to look for scenes in");
     shotCmd->add_option("--art-dir", shot.artDirs, "Extra folder to look for pictures in");
     shotCmd->add_option("--data-dir", common.dataDir, "Folder for saves and logs");

@@ -19,7 +19,7 @@ int Shot(const ShotOptions& o, const CommonOptions& /*common*/) {
     std::string error;
     auto script = TapScript::Parse(o.taps, error);
     if (!script) {
-        std::cerr << "wakeup: --taps: " << error << "\n";
+        std::cerr << "wakeup: bad tap script: " << error << "\n";
         return 1;
     }
     for (auto& d : o.artDirs) wk::ArtLibrary::AddSearchDir(d);
@@ -36,12 +36,12 @@ int Shot(const ShotOptions& o, const CommonOptions& /*common*/) {
         std::cerr << "wakeup: " << e.what() << "\n";
         return 1;
     }
-    std::size_t next = 0;
     if (script->taps.empty()) {
         engine.RunFor(o.seconds);
     } else {
-        while (engine.time().time + 1e-9 < o.seconds && !engine.quitRequested()) {
-            DeliverDueTaps(engine, *script, next);
+        std::size_t next = 0;
+        while (engine.time().realtime < o.seconds - 1e-9 && !engine.quitRequested()) {
+            ApplyDueTaps(engine, *script, next);
             engine.Frame();
         }
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "level/runner/level_run.h"
+#include "level/runner/solver.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 
@@ -41,6 +42,20 @@ TEST_P(ShippedLevel, StoredScriptWinsTheSameWayTwiceAndWaitingDoesNot) {
     RunResult idle = runner.Run({});
     EXPECT_NE(idle.OutcomeText(), "win") << "won with no taps: " << idle.ToJson();
     wk::Log::SetEcho(true);
+}
+
+// The solver's two answers agree whenever the quickest win already earns the most stars: among
+// scripts that tie, both keep the one found first (the earliest taps).
+TEST_P(ShippedLevel, SolverKeepsTheEarliestOfEqualScripts) {
+    LevelRunner runner(GetParam());
+    SolveOptions options;
+    options.maxTaps = 1;
+    options.grid = 1;
+    options.threads = 2;
+    SolveResult r = Solve(runner, options);
+    if (!r.shortest || !r.bestStars || r.shortest->StarCount() != r.bestStars->StarCount())
+        GTEST_SKIP() << "no one-tap win that ties on stars";
+    EXPECT_EQ(r.shortest->taps.ToText(), r.bestStars->taps.ToText());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::ValuesIn(ShippedLevels()),

@@ -45,13 +45,12 @@ std::string Fixed(double v, int digits) {
 
 }  // namespace
 
-void DeliverDueTaps(wk::Engine& engine, const TapScript& script, std::size_t& next) {
+void ApplyDueTaps(wk::Engine& engine, const TapScript& script, std::size_t& next) {
     // A tap lands between frames once its time has come.
     while (next < script.taps.size() && script.taps[next].time <= engine.time().time + 1e-9) {
         const ScriptTap& t = script.taps[next++];
         if (t.atPoint) {
-            if (auto* view = engine.screen().levelView)
-                engine.input().Tap(view->WorldToScreen(t.point));
+            if (auto* view = engine.screen().levelView) engine.input().Tap(view->WorldToScreen(t.point));
         } else if (wk::GameObject* g = FindTarget(engine, t.target)) {
             TapObject(*g);
         }
@@ -153,7 +152,7 @@ RunResult LevelRunner::Run(const TapScript& script, double maxSeconds,
         engine.LoadSceneFromJson(level_, *doc_, file_, wk::LoadMode::Single);
         std::size_t next = 0;
         while (!resolved && engine.time().realtime < maxSeconds && !engine.quitRequested()) {
-            DeliverDueTaps(engine, script, next);
+            ApplyDueTaps(engine, script, next);
             engine.Frame();
             if (eachFrame) eachFrame(engine);
         }

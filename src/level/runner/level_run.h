@@ -12,6 +12,10 @@
 #include "level/runner/outcome.h"
 #include "level/runner/tap_script.h"
 
+namespace wk {
+class Engine;
+}
+
 struct RunResult {
     std::string level;
     LevelOutcome::Kind outcome = LevelOutcome::Kind::None;
@@ -25,14 +29,9 @@ struct RunResult {
     std::string ToJson() const;  // one line
 };
 
-namespace wk {
-class Engine;
-}
-
-// Delivers the taps of `script` from index `next` on whose time has come on `engine`'s clock, as
-// a finger would (a named object: every component hears it; a point: through the level view),
-// and moves `next` past them.
-void DeliverDueTaps(wk::Engine& engine, const TapScript& script, std::size_t& next);
+// Makes the taps of `script` from index `next` whose time has come on `engine`'s game clock, and
+// moves `next` past them. Call it before each frame.
+void ApplyDueTaps(wk::Engine& engine, const TapScript& script, std::size_t& next);
 
 class LevelRunner {
 public:

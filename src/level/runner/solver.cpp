@@ -23,10 +23,10 @@ struct Evaluated {
     std::size_t index;
 };
 
-bool Better(const RunResult& a, std::size_t ia, const RunResult& b, std::size_t ib) {
+// More stars, then fewer taps; a tie keeps the one found first (the earlier taps).
+bool Better(const RunResult& a, const RunResult& b) {
     if (a.StarCount() != b.StarCount()) return a.StarCount() > b.StarCount();
-    if (a.taps.taps.size() != b.taps.taps.size()) return a.taps.taps.size() < b.taps.taps.size();
-    return ia < ib;
+    return a.taps.taps.size() < b.taps.taps.size();
 }
 
 }  // namespace
@@ -108,9 +108,6 @@ SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
         for (auto& th : pool) th.join();
 
         std::vector<Candidate> nextFrontier;
-        // Where the best so far sits in this level's list: ties go to the earlier script. A best
-        // from an earlier level has fewer taps, so its place never decides.
-        std::size_t bestIndex = static_cast<std::size_t>(-1);
         for (std::size_t i = 0; i < level.size(); ++i) {
             if (!done[i]) continue;
             ++out.runs;
@@ -118,10 +115,8 @@ SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
             if (r.outcome == LevelOutcome::Kind::Win) {
                 if (!out.shortest || r.taps.taps.size() < out.shortest->taps.taps.size())
                     out.shortest = r;
-                if (!out.bestStars || Better(r, i, *out.bestStars, bestIndex)) {
+                if (!out.bestStars || Better(r, *out.bestStars))
                     out.bestStars = r;
-                    bestIndex = i;
-                }
             } else {
                 nextFrontier.push_back(
                     {level[i].script,

@@ -20,7 +20,7 @@ struct SolveOptions {
 struct SolveResult {
     RunResult noTaps;
     std::optional<RunResult> shortest;   // fewest taps; earliest times among those
-    std::optional<RunResult> bestStars;  // most stars; fewest taps, then earliest times among those
+    std::optional<RunResult> bestStars;  // most stars; fewest taps among those
     long runs = 0;
     bool outOfTime = false;              // the time limit ended the search
     bool complete = false;               // the search ended within the limits
