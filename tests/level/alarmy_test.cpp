@@ -1,6 +1,7 @@
 // The clock in the real physics world: the win contact and the win sequence, deadly contacts,
 // impact feedback, the coffee, the fragments; and the impact effects of other blocks.
 #include "level/alarmy.h"
+
 #include "level/alarmy_effects.h"
 #include "level/impact_rules.h"
 #include "level_fixture.h"
@@ -30,13 +31,15 @@ json ElasticWall(wk::Vec2 at, wk::Vec2 size) {
 }  // namespace
 
 class AlarmyTest : public LevelTest {
-protected:
+  protected:
     Alarmy& clock() { return Get<Alarmy>("Alarmy"); }
     wk::Body& body() { return Get<wk::Body>("Alarmy"); }
 };
 
 TEST_F(AlarmyTest, RestingInTheMonstersZoneWinsThroughTheAnimationChain) {
-    Universe& u = Load({Camera(), Block("Floor", kFloorAt, kFloorSize), Clock({0, 2}),
+    Universe& u = Load({Camera(),
+                        Block("Floor", kFloorAt, kFloorSize),
+                        Clock({0, 2}),
                         Monster({0, 0.5f}, {2, 2}),
                         {{"name", "Coffee"},
                          {"tag", "coffee"},
@@ -78,7 +81,8 @@ TEST_F(AlarmyTest, RestingInTheMonstersZoneWinsThroughTheAnimationChain) {
 }
 
 TEST_F(AlarmyTest, PassingThroughTheZoneWinsOnLandingElsewhere) {
-    Load({Camera(), Block("Floor", kFloorAt, kFloorSize), Clock({0, 3}), Monster({0, 1.5f}, {2, 0.5f})});
+    Load({Camera(), Block("Floor", kFloorAt, kFloorSize), Clock({0, 3}),
+          Monster({0, 1.5f}, {2, 0.5f})});
     ASSERT_TRUE(RunUntil(2, [&] { return clock().monsterCollided == 1; }));
     EXPECT_FALSE(clock().isWin);
     ASSERT_TRUE(RunUntil(2, [&] { return clock().isWin; }));
@@ -97,13 +101,13 @@ TEST_F(AlarmyTest, TouchingOnlyTheMonstersOwnBodyIsNoWin) {
 TEST_F(AlarmyTest, SpikesAndElectricityStopTheClockAndLoseTheLevel) {
     // Spikes go by the tag of the collider's own object, electricity by the tag of the body's
     // object; a trigger zone of electricity kills as a solid one does.
-    json electricBar = {{"name", "Bar"},
-                        {"tag", "electricity"},
-                        {"position", {0, -1}},
-                        {"components", {{{"type", "Body"}, {"kind", "Static"}}}},
-                        {"children",
-                         {{{"name", "Wire"},
-                           {"components", {{{"type", "BoxCollider"}, {"size", {20, 1}}}}}}}}};
+    json electricBar = {
+        {"name", "Bar"},
+        {"tag", "electricity"},
+        {"position", {0, -1}},
+        {"components", {{{"type", "Body"}, {"kind", "Static"}}}},
+        {"children",
+         {{{"name", "Wire"}, {"components", {{{"type", "BoxCollider"}, {"size", {20, 1}}}}}}}}};
     struct Case {
         const char* name;
         json hazard;
@@ -111,14 +115,17 @@ TEST_F(AlarmyTest, SpikesAndElectricityStopTheClockAndLoseTheLevel) {
     };
     const Case cases[] = {
         {"spike", Block("Spikes", kFloorAt, kFloorSize, "spyke"), Alarmy::kSpiked},
-        {"electric floor", Block("Electric", kFloorAt, kFloorSize, "electricity"), Alarmy::kElectrocuted},
-        {"electric zone", Block("Electric", {0, 0}, {2, 1}, "electricity", true), Alarmy::kElectrocuted},
+        {"electric floor", Block("Electric", kFloorAt, kFloorSize, "electricity"),
+         Alarmy::kElectrocuted},
+        {"electric zone", Block("Electric", {0, 0}, {2, 1}, "electricity", true),
+         Alarmy::kElectrocuted},
         {"electric body, untagged collider", electricBar, Alarmy::kElectrocuted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         outcomes.clear();
-        Universe& u = Load({Camera(), Block("Floor", {0, -3}, kFloorSize), Clock({0, 1}), c.hazard});
+        Universe& u =
+            Load({Camera(), Block("Floor", {0, -3}, kFloorSize), Clock({0, 1}), c.hazard});
         ASSERT_TRUE(RunUntil(2, [&] { return State("Alarmy") == c.state; }));
         EXPECT_FALSE(u.canTap);
         EXPECT_EQ(body().kind(), wk::BodyKind::Static);
@@ -132,7 +139,8 @@ TEST_F(AlarmyTest, SpikesAndElectricityStopTheClockAndLoseTheLevel) {
 TEST_F(AlarmyTest, AClockKilledAfterPassingTheMonsterDoesNotWin) {
     // Through the monster's zone straight onto spikes: the spike is something to rest on, but a
     // dead clock stays dead.
-    Load({Camera(), Block("Spikes", kFloorAt, kFloorSize, "spyke"), Clock({0, 3}), Monster({0, 1}, {2, 1})});
+    Load({Camera(), Block("Spikes", kFloorAt, kFloorSize, "spyke"), Clock({0, 3}),
+          Monster({0, 1}, {2, 1})});
     ASSERT_TRUE(RunUntil(3, [&] { return !outcomes.empty(); }));
     EXPECT_EQ(outcomes[0].kind, LevelOutcome::Kind::Lose);
     EXPECT_FALSE(clock().isWin);
@@ -156,7 +164,8 @@ TEST_F(AlarmyTest, ImpactBandsFollowTheSpeedAfterTheBounce) {
         if (c.burst < 0)
             EXPECT_TRUE(Sounds().empty());
         else
-            EXPECT_EQ(Sounds(), std::vector<std::string>{"contact_alarmy_" + std::to_string(c.burst)});
+            EXPECT_EQ(Sounds(),
+                      std::vector<std::string>{"contact_alarmy_" + std::to_string(c.burst)});
     }
 }
 
@@ -227,10 +236,11 @@ TEST_F(AlarmyTest, FragmentsFlyAndTheLossFollowsHalfASecondLater) {
         json& pop = clockJson["children"][1];
         for (int i = 0; i < parts; ++i) {
             std::string name = "Part" + std::to_string(i);
-            pop["children"].push_back({{"name", name},
-                                       {"components",
-                                        {{{"type", "Body"}, {"gravityScale", 0}},
-                                         {{"type", "CircleCollider"}, {"radius", 0.1}, {"isTrigger", true}}}}});
+            pop["children"].push_back(
+                {{"name", name},
+                 {"components",
+                  {{{"type", "Body"}, {"gravityScale", 0}},
+                   {{"type", "CircleCollider"}, {"radius", 0.1}, {"isTrigger", true}}}}});
             pop["components"][0]["parts"].push_back("./" + name);
         }
         if (parts == 0) pop["components"][0]["parts"] = json::array();
@@ -241,7 +251,8 @@ TEST_F(AlarmyTest, FragmentsFlyAndTheLossFollowsHalfASecondLater) {
         Run(0.45);
         EXPECT_FALSE(u.isLose);
         for (int i = 0; i < parts; ++i)
-            EXPECT_GT(Get<wk::Body>("Alarmy/Pop/Part" + std::to_string(i)).velocity().Length(), 0.f);
+            EXPECT_GT(Get<wk::Body>("Alarmy/Pop/Part" + std::to_string(i)).velocity().Length(),
+                      0.f);
         Run(0.1);
         EXPECT_TRUE(u.isLose);
     }
@@ -266,7 +277,8 @@ TEST_F(AlarmyTest, StonesAndSandSoundByNameAndSpeedAndLeaveDust) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " at " << c.speed);
         ClearSounds();
-        Load({Camera(), ElasticWall({3, 0}, {1, 10}),
+        Load({Camera(),
+              ElasticWall({3, 0}, {1, 10}),
               {{"name", c.name},
                {"components",
                 {{{"type", "Body"}, {"gravityScale", 0}, {"fixedRotation", true}},

@@ -1,5 +1,6 @@
 // Breakable elements: taps that remove ice and sand, the first counting tap, contact sounds.
 #include "level/elements.h"
+
 #include "level_fixture.h"
 #include "platform/physics/collision.h"
 
@@ -20,8 +21,8 @@ TEST_F(LevelTest, TappingIceOrSandRemovesItAndStartsTheCountdown) {
     for (std::string type : {"Ice", "Sand"}) {
         SCOPED_TRACE(type);
         ClearSounds();
-        Universe& u = Load({Camera(), Block("Floor", {0, -3}, {20, 1}), Element(type, {0, 0}),
-                            Clock({0, 0.65f})});
+        Universe& u = Load(
+            {Camera(), Block("Floor", {0, -3}, {20, 1}), Element(type, {0, 0}), Clock({0, 0.65f})});
         u.currTimer = 5;
         Run(0.5);  // the clock settles on the block
         float restingY = Obj("Alarmy").Position().y;
@@ -35,7 +36,7 @@ TEST_F(LevelTest, TappingIceOrSandRemovesItAndStartsTheCountdown) {
         EXPECT_EQ(cloud->Position(), wk::Vec2(0, 0));
         wk::Handle<wk::GameObject> cloudHandle(cloud);
         Run(1.1);
-        EXPECT_FALSE(cloudHandle);  // the burst is gone after a second
+        EXPECT_FALSE(cloudHandle);                               // the burst is gone after a second
         EXPECT_LT(Obj("Alarmy").Position().y, restingY - 0.5f);  // what rested on it fell
         EXPECT_EQ(u.currTimer, 4);
     }
@@ -67,15 +68,16 @@ TEST_F(LevelTest, IceAndWoodSoundWhenTheyStrikeFasterThanTwo) {
         float speed;
         const char* sound;  // "": none
     };
-    for (Case c : {Case{"Ice", 1.5f, ""}, Case{"Ice", 3, "contact_ice"}, Case{"Wood", 3, "contact_wood"},
-                   Case{"Sand", 3, ""}}) {
+    for (Case c : {Case{"Ice", 1.5f, ""}, Case{"Ice", 3, "contact_ice"},
+                   Case{"Wood", 3, "contact_wood"}, Case{"Sand", 3, ""}}) {
         SCOPED_TRACE(testing::Message() << c.type << " at " << c.speed);
         ClearSounds();
         json wall = Block("Wall", {3, 0}, {1, 10});
         wall["components"][0]["bounciness"] = 1;
         json block = Element(c.type, {0, 0});
         block["components"][0]["bounciness"] = 1;
-        block["components"].push_back({{"type", "Body"}, {"gravityScale", 0}, {"fixedRotation", true}});
+        block["components"].push_back(
+            {{"type", "Body"}, {"gravityScale", 0}, {"fixedRotation", true}});
         Load({Camera(), wall, block});
         Get<wk::Body>(c.type).SetVelocity({c.speed, 0});
         Run(1.5);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "level/runner/tap_script.h"
+
+#include <gtest/gtest.h>
 
 TEST(TapScript, ParsesTargetsPointsAndOrder) {
     std::string error;
@@ -25,8 +25,9 @@ TEST(TapScript, RejectsBadEntriesWithAReason) {
         const char* text;
         const char* words;
     } cases[] = {
-        {"1.5", "expected TIME:TARGET"}, {"x:Ice", "not a time"}, {"-1:Ice", "not a time"},
-        {"1:", "no target"},             {"1:Ice;nan:Fan", "tap 2"}, {"1e999:Ice", "not a time"},
+        {"1.5", "expected TIME:TARGET"}, {"x:Ice", "not a time"},
+        {"-1:Ice", "not a time"},        {"1:", "no target"},
+        {"1:Ice;nan:Fan", "tap 2"},      {"1e999:Ice", "not a time"},
     };
     for (const auto& c : cases) {
         std::string error;

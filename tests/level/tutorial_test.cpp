@@ -1,5 +1,6 @@
 // Tutorial hints: the fade at the first counting tap, numbered hints, the hand.
 #include "level/tutorial.h"
+
 #include "level_fixture.h"
 #include "platform/render/sprite_renderer.h"
 
@@ -19,7 +20,10 @@ json Wood(const std::string& name, wk::Vec2 at, const json& extra = nullptr) {
 }  // namespace
 
 TEST_F(LevelTest, HintsFadeInTenStepsFromTheFirstCountingTap) {
-    Load({Camera(), Hint("HintA"), Hint("HintB"), Wood("Wood", {0, 0}),
+    Load({Camera(),
+          Hint("HintA"),
+          Hint("HintB"),
+          Wood("Wood", {0, 0}),
           {{"name", "Tutorial"},
            {"components", {{{"type", "Tutorial"}, {"sprites", {"HintA", "HintB"}}}}}}});
     auto& a = Get<wk::SpriteRenderer>("HintA");
@@ -40,7 +44,7 @@ TEST_F(LevelTest, HintsFadeInTenStepsFromTheFirstCountingTap) {
     EXPECT_NEAR(a.alpha, 0, 1e-4);
     EXPECT_NEAR(Get<wk::SpriteRenderer>("HintB").alpha, 0, 1e-4);
     EXPECT_EQ(a.color, (wk::Color{1, 0.5f, 0, 1}));  // the colour stays
-    EXPECT_TRUE(Obj("HintA").activeSelf());           // transparent, still in the scene
+    EXPECT_TRUE(Obj("HintA").activeSelf());          // transparent, still in the scene
     EXPECT_EQ(Get<Tutorial>("Tutorial").countOfSteps, 0);
 }
 
@@ -52,9 +56,11 @@ TEST_F(LevelTest, ANumberedHintShowsOnlyForItsLevelAndHidesWhenTapped) {
     for (Case c : {Case{1, 1, true, true, false}, Case{1, 2, true, false, false},
                    Case{2, 1, false, true, true}}) {
         SCOPED_TRACE(testing::Message() << "checker " << c.checker << " level " << c.level);
-        Load({Camera({{"tutorialQue", c.level}}), Hint("Hint"),
-              Wood("Block", {0, 0},
-                   {{"type", "TutorialChecker"}, {"tutorial", "Hint"}, {"tutorialQue", c.checker}})});
+        Load(
+            {Camera({{"tutorialQue", c.level}}), Hint("Hint"),
+             Wood(
+                 "Block", {0, 0},
+                 {{"type", "TutorialChecker"}, {"tutorial", "Hint"}, {"tutorialQue", c.checker}})});
         Get<wk::Animator>("Hint").SetState(5);
         engine.Frame();
         auto& checker = Get<TutorialChecker>("Block");
@@ -69,7 +75,8 @@ TEST_F(LevelTest, ANumberedHintShowsOnlyForItsLevelAndHidesWhenTapped) {
 }
 
 TEST_F(LevelTest, TappingAwayAnIceBlockAlsoDismissesItsHint) {
-    Load({Camera({{"tutorialQue", 1}}), Hint("Hint"),
+    Load({Camera({{"tutorialQue", 1}}),
+          Hint("Hint"),
           {{"name", "Ice"},
            {"components",
             {{{"type", "BoxCollider"}, {"size", {1, 1}}},

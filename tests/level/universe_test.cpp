@@ -29,8 +29,9 @@ TEST_F(LevelTest, OutcomeIsResolvedOnceAndALossWinsATie) {
         bool win, lose;
         LevelOutcome::Kind expected;
     };
-    for (Case c : {Case{true, false, LevelOutcome::Kind::Win}, Case{false, true, LevelOutcome::Kind::Lose},
-                   Case{true, true, LevelOutcome::Kind::Lose}}) {
+    for (Case c :
+         {Case{true, false, LevelOutcome::Kind::Win}, Case{false, true, LevelOutcome::Kind::Lose},
+          Case{true, true, LevelOutcome::Kind::Lose}}) {
         SCOPED_TRACE(testing::Message() << "win " << c.win << " lose " << c.lose);
         outcomes.clear();
         engine.LoadScene("Bare");
@@ -58,8 +59,8 @@ TEST_F(LevelTest, StarsFollowCoffeeAndTimeLeftAtResolution) {
         int timer;
         bool star2, star3;
     };
-    for (Case c : {Case{false, 0, false, false}, Case{true, 0, true, false}, Case{false, 1, false, true},
-                   Case{true, 5, true, true}}) {
+    for (Case c : {Case{false, 0, false, false}, Case{true, 0, true, false},
+                   Case{false, 1, false, true}, Case{true, 5, true, true}}) {
         SCOPED_TRACE(testing::Message() << "coffee " << c.coffee << " timer " << c.timer);
         outcomes.clear();
         Universe& u = Load({Camera()});
@@ -190,10 +191,11 @@ TEST(CountdownLength, AddsTheLevelAndRemoteBonuses) {
 }
 
 TEST_F(LevelTest, LevelTimerShowsTheCountdownInTheSceneOnItsOwn) {
-    Universe& u = Load({Camera(),
-                        {{"name", "Timer"},
-                         {"components", {{{"type", "Animator"}}, {{"type", "LevelTimer"}, {"timer", 4}}}},
-                         {"children", {{{"name", "Digits"}, {"components", {{{"type", "Text"}}}}}}}}});
+    Universe& u =
+        Load({Camera(),
+              {{"name", "Timer"},
+               {"components", {{{"type", "Animator"}}, {{"type", "LevelTimer"}, {"timer", 4}}}},
+               {"children", {{{"name", "Digits"}, {"components", {{{"type", "Text"}}}}}}}}});
     auto& digits = Get<wk::Text>("Timer/Digits");
     EXPECT_EQ(u.currTimer, 4);
     EXPECT_EQ(digits.text, "4");

@@ -1,0 +1,33 @@
+#pragma once
+// Where the renderer reads an object's pose. Bodies move in fixed steps; drawing them where the
+// last step left them judders whenever the frame rate and the step rate differ, so physics sets
+// this hook once and the renderer draws bodies between their last two steps:
+//
+//   wk::SetPoseSource(&InterpolatedBodyPose);   // e.g. in the physics subsystem's constructor
+//
+// The hook answers for objects moved by a body: it fills the world position and rotation
+// (degrees counter-clockwise) at `stepAlpha`, the fraction of a fixed step of game time since the
+// last step (Time::StepAlpha), and returns true. For every other object it returns false and the
+// renderer composes the object's own transform with its parent's drawn pose, so children of
+// bodies follow smoothly too. Without a hook, objects are drawn where their transforms are.
+#include "platform/core/math.h"
+
+namespace wk {
+
+class GameObject;
+
+using PoseSource = bool (*)(const GameObject& obj, double stepAlpha, Vec2& position,
+                            float& rotation);
+
+void SetPoseSource(PoseSource source);  // null: transforms as they are
+PoseSource GetPoseSource();
+
+// An object's pose as drawn this frame: world position, rotation and scale.
+struct DrawnPose {
+    Vec2 position;
+    float rotation = 0;
+    Vec2 scale{1, 1};
+};
+DrawnPose PoseForDrawing(const GameObject& obj, double stepAlpha);
+
+}  // namespace wk
