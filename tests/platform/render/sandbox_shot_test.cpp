@@ -37,9 +37,9 @@ TEST(SandboxShot, ShowsSkyGroundAndBodies) {
     if (!wk::Registry::Instance().Find("Body"))
         GTEST_SKIP() << "the sandbox needs the physics module";
     ASSERT_TRUE(fs::exists(WAKEUP_BINARY_DIR "/wakeup")) << "build the wakeup target first";
-    fs::path dir = fs::temp_directory_path() / "wk_sandbox_shot";
+    rt::ScratchDir scratch("sandbox_shot");
+    fs::path dir = scratch.path;
     fs::path png = dir / "sandbox.png";
-    fs::remove(png);
     const std::string art = std::string(WAKEUP_TEST_DIR) + "/fixtures/art";
     ASSERT_EQ(RunWakeup({"shot", "Sandbox", png.string(), "--seconds", "1", "--size", "640x360",
                          "--art-dir", art, "--data-dir", (dir / "data").string()}),
