@@ -27,7 +27,7 @@ public:
     static void Describe(wk::TypeBuilder<AnimProbe>& t) {
         t.Op("Hit", &AnimProbe::OnHit).Op("Jump", &AnimProbe::Jump).Op("Hide", &AnimProbe::Hide);
     }
-    void OnHit(json arg) {
+    void OnHit(const json& arg) {
         hits.push_back({arg.is_string() ? arg.get<std::string>() : arg.dump(),
                         engine().time().realtime});
     }
@@ -47,7 +47,7 @@ public:
     static void Describe(wk::TypeBuilder<AnimProbeTwin>& t) {
         t.Op("Hit", &AnimProbeTwin::TwinHit);
     }
-    void TwinHit(json arg) { OnHit(std::move(arg)); }
+    void TwinHit(const json& arg) { OnHit(arg); }
 };
 
 }  // namespace
