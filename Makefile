@@ -12,8 +12,9 @@ build: setup
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
-play: PRESET = release
-play: build
+play: setup
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target wakeup sounds
 	./build/release/wakeup $(ARGS)
 
 test: build

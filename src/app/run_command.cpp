@@ -2,6 +2,10 @@
 #include <iostream>
 #include <thread>
 
+#include <SDL_keycode.h>
+
+#include <nlohmann/json.hpp>
+
 #include "app/commands.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -11,6 +15,26 @@
 
 namespace app {
 namespace {
+
+// A level played on its own in the window still sounds like the game: a sound manager that
+// survives the level's own restarts, playing the level music.
+void AddLevelSound(wk::Engine& engine) {
+    nlohmann::json doc = {
+        {"objects",
+         {{{"name", "Sound"},
+           {"surviveLoads", true},
+           {"components",
+            {{{"type", "SoundManager"}, {"playMusicOnStart", true}, {"startMusic", "gameMusic"}}}}}}}};
+    engine.LoadSceneFromJson("LevelSound", doc, "built-in", wk::LoadMode::Additive);
+}
+
+// Level_S_L → Level_S_(L+1), when that level exists.
+std::string NextLevel(const wk::Engine& engine, const std::string& level) {
+    auto last = level.rfind('_');
+    if (last == std::string::npos) return "";
+    std::string next = level.substr(0, last + 1) + std::to_string(std::stoi(level.substr(last + 1)) + 1);
+    return engine.FindSceneFile(next).empty() ? "" : next;
+}
 
 bool LoadFirstScene(wk::Engine& engine, const std::string& scene) {
     try {
@@ -33,7 +57,11 @@ int RunWindow(const RunOptions& o, const CommonOptions& common) {
         std::cerr << "wakeup: cannot open a window (is there a display?); try --headless\n";
         return 1;
     }
+    const bool level = IsLevelName(o.scene);
+    if (level) AddLevelSound(engine);
     if (!LoadFirstScene(engine, o.scene)) return 1;
+    std::string current = o.scene;
+    bool nextHeld = false;
 
     using Clock = std::chrono::steady_clock;
     constexpr auto kFrame = std::chrono::microseconds(16667);
@@ -41,6 +69,14 @@ int RunWindow(const RunOptions& o, const CommonOptions& common) {
     while (!engine.quitRequested()) {
         auto start = Clock::now();
         engine.Frame();
+        // N moves on to the next level (a win leaves a level standing as it is).
+        bool n = engine.input().KeyHeld(SDLK_n);
+        if (level && n && !nextHeld) {
+            if (std::string next = NextLevel(engine, current); !next.empty() &&
+                                                               LoadFirstScene(engine, next))
+                current = next;
+        }
+        nextHeld = n;
         if (!o.screenshotPath.empty()) {
             if (!shotRequested && engine.time().realtime >= o.screenshotAfter) {
                 renderer.SavePng(o.screenshotPath);  // written by the next frame's draw
@@ -76,9 +112,11 @@ int Run(const RunOptions& o, const CommonOptions& common) {
     return 0;
 }
 
-int PlayGame(const CommonOptions& /*common*/) {
-    std::cerr << "wakeup: the full game is not available yet; try: wakeup run Demo --headless\n";
-    return 1;
+int PlayGame(const CommonOptions& common) {
+    // Until the menus arrive the game opens on its first level (N: next level, R: restart).
+    RunOptions first;
+    first.scene = "Level_1_1";
+    return RunWindow(first, common);
 }
 
 }  // namespace app

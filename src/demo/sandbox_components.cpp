@@ -42,7 +42,7 @@ public:
     static void Describe(wk::TypeBuilder<EventLogger>& t) {
         t.Setting("label", &EventLogger::label).Op("Log", &EventLogger::LogEvent);
     }
-    void LogEvent(nlohmann::json arg) {
+    void LogEvent(const nlohmann::json& arg) {
         wk::Log::Write(label + ": " + (arg.is_string() ? arg.get<std::string>() : arg.dump()));
     }
 };

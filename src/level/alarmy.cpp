@@ -99,7 +99,8 @@ void Alarmy::OnCollisionEnter(const wk::Collision& c) {
         float speed = rb ? rb->velocity().Length() : 0.f;
         if (auto band = AlarmyImpactBand(speed)) {
             if (alarmy_fx)
-                if (auto* fxAni = alarmy_fx->GetComponent<wk::Animator>()) fxAni->SetState(band->state);
+                if (auto* fxAni = alarmy_fx->GetComponent<wk::Animator>())
+                    fxAni->SetState(band->state);
             PlayLevelSfx(band->sound);
         }
         localRotFX = DoFX(c);

@@ -12,7 +12,7 @@
 #include "platform/physics/collision.h"
 
 class Alarmy : public wk::Component {
-public:
+  public:
     // --- settings
     wk::Handle<wk::GameObject> FX;         // the fragments (AlarmyPop), inactive until DoPop
     wk::Handle<wk::GameObject> alarmy_fx;  // the impact burst (AlarmyFX and an animator)
@@ -49,7 +49,7 @@ public:
     void OnCollisionExit(const wk::Collision& c) override;
     void OnTriggerEnter(const wk::Collision& c) override;
 
-private:
+  private:
     float DoFX(const wk::Collision& c) const;
     // Spikes and electricity: the clock stops where it is and only reports overlaps from now on.
     void Die(int state, bool electrocuted);

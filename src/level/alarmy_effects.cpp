@@ -13,7 +13,8 @@ void AlarmyPop::Start() {
         int a = random.Range(-15, 15);  // -15..14
         int b = random.Range(-15, 15);
         // A force over the next physics step, at the centre of mass.
-        if (wk::Body* body = part.get()) body->AddForce({100.f * a, -100.f * b});
+        if (wk::Body* body = part.get())
+            body->AddForce({100.f * static_cast<float>(a), -100.f * static_cast<float>(b)});
     }
     StartRoutine(c_Lose());
 }

@@ -11,7 +11,7 @@
 // The impact burst. The clock sets its "state" (0..3) by impact speed; its clips call SetState to
 // put it back to 0.
 class AlarmyFX : public wk::Component {
-public:
+  public:
     static void Describe(wk::TypeBuilder<AlarmyFX>& t) { t.Op("SetState", &AlarmyFX::SetState); }
     void SetState();  // animation event
 };
@@ -19,7 +19,7 @@ public:
 // The fragments of a clock that died. On first activation it flings every part and declares the
 // loss half a second later.
 class AlarmyPop : public wk::Component {
-public:
+  public:
     std::vector<wk::Handle<wk::Body>> parts;
 
     static void Describe(wk::TypeBuilder<AlarmyPop>& t) { t.Setting("parts", &AlarmyPop::parts); }
@@ -27,6 +27,6 @@ public:
     // Start, not Awake: the parts' bodies join the world while the object is being activated.
     void Start() override;
 
-private:
+  private:
     wk::Routine c_Lose();
 };

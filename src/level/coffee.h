@@ -6,7 +6,7 @@
 #include "platform/core/registry.h"
 
 class Coffee : public wk::Component {
-public:
+  public:
     wk::Handle<wk::Animator> ani;
 
     static void Describe(wk::TypeBuilder<Coffee>& t) { t.Op("Collect", &Coffee::Collect); }

@@ -1,14 +1,14 @@
 #pragma once
 // Impact sounds and dust for movable blocks. Stone and sand pieces are told apart by their
 // object's name ("stone", "sand"); every hard contact leaves a dust burst at each contact point.
-#include "platform/core/prefab.h"
 #include "platform/core/object.h"
+#include "platform/core/prefab.h"
 #include "platform/core/registry.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collision.h"
 
 class DynamicCollision : public wk::Component {
-public:
+  public:
     wk::PrefabRef fx;  // the dust burst (animator "state" 0 or 1); it removes itself
     wk::Handle<wk::Body> rb;
 
@@ -19,6 +19,6 @@ public:
     void Awake() override { rb = gameObject().GetComponent<wk::Body>(); }
     void OnCollisionEnter(const wk::Collision& c) override;
 
-private:
+  private:
     void DoFX(const wk::Collision& c, float scale);
 };

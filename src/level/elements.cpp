@@ -22,7 +22,8 @@ void Elements::ContactSound(const char* sound) const {
 void DoCloud(wk::GameObject& at, const wk::PrefabRef& burst) {
     if (burst.empty()) return;
     wk::Engine& engine = at.engine();
-    if (wk::GameObject* cloud = engine.Instantiate(burst, at.Position())) engine.Destroy(cloud, 1.0);
+    if (wk::GameObject* cloud = engine.Instantiate(burst, at.Position()))
+        engine.Destroy(cloud, 1.0);
 }
 
 void Ice::OnTap() {

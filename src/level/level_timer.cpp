@@ -36,12 +36,10 @@ void LevelTimer::Update() {
     Universe* u = Universe::instance.get();
     if (InsideGame() || !u) return;
     if (text && ani) {
-        // The warning animation follows what the display shows.
+        // The warning animation follows what the display shows: "3" .. "0" give 4 .. 1.
         const std::string& shown = text->text;
-        if (shown == "3") ani->SetState(4);
-        else if (shown == "2") ani->SetState(3);
-        else if (shown == "1") ani->SetState(2);
-        else if (shown == "0") ani->SetState(1);
+        if (shown.size() == 1 && shown[0] >= '0' && shown[0] <= '3')
+            ani->SetState(shown[0] - '0' + 1);
     }
     if (!u->isWin && text) text->SetText(std::to_string(u->currTimer));
 }

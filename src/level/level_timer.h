@@ -13,7 +13,7 @@
 int CountdownLength(int timer, bool insideGame, int currentLevel, bool ab1, bool ab2);
 
 class LevelTimer : public wk::Component {
-public:
+  public:
     int timer = 0;  // base length in seconds
     wk::Handle<wk::Text> text;
     wk::Handle<wk::Animator> ani;

@@ -6,7 +6,7 @@
 #include "platform/core/registry.h"
 
 class Monster : public wk::Component {
-public:
+  public:
     wk::Handle<wk::Animator> ani;
 
     static void Describe(wk::TypeBuilder<Monster>& t) {

@@ -8,7 +8,7 @@
 
 // Hint pictures that fade away together at the level's first counting tap.
 class Tutorial : public wk::Component {
-public:
+  public:
     std::vector<wk::Handle<wk::GameObject>> sprites;  // objects with a SpriteRenderer
     bool done = false;                                // the fade has begun
     int countOfSteps = 10;                            // fade steps still to run, 0.1 alpha each
@@ -19,14 +19,14 @@ public:
 
     void Update() override;
 
-private:
+  private:
     wk::Routine Remove();
 };
 
 // Sits on a tappable level object: shows its hint when the level's hint number equals its own,
 // hides it when the object is tapped, and hides lower-numbered hints for good.
 class TutorialChecker : public wk::Component {
-public:
+  public:
     wk::Handle<wk::GameObject> tutorial;  // the hint (with an animator)
     int tutorialQue = 0;
     bool tutorialShown = false;
@@ -42,7 +42,7 @@ public:
 
 // The animated pointing hand: its clips step its own "state" forward.
 class TutorialHand : public wk::Component {
-public:
+  public:
     wk::Handle<wk::Animator> animator;
     wk::Handle<wk::GameObject> goal;  // a goal marker, hidden at creation
 

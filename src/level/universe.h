@@ -6,7 +6,7 @@
 #include "platform/core/registry.h"
 
 class Universe : public wk::Component {
-public:
+  public:
     // The live controller of the level on this thread's engine.
     static thread_local wk::Handle<Universe> instance;
 
@@ -33,7 +33,7 @@ public:
     void Update() override;
     void OnDisable() override { ticking_ = false; }  // its routines stop with it
 
-private:
+  private:
     wk::Routine TimerTick();
     void Restart();
 

@@ -5,17 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "level/runner/outcome.h"
 #include "level/universe.h"
-#include "platform/audio/audio_source.h"
-#include "platform/audio/audio_system.h"
 #include "platform/anim/anim_controller.h"
 #include "platform/anim/animator.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/prefab.h"
@@ -46,7 +45,8 @@ inline json Block(const std::string& name, wk::Vec2 at, wk::Vec2 size, const std
     return {{"name", name},
             {"tag", tag},
             {"position", {at.x, at.y}},
-            {"components", {{{"type", "BoxCollider"}, {"size", {size.x, size.y}}, {"isTrigger", trigger}}}}};
+            {"components",
+             {{{"type", "BoxCollider"}, {"size", {size.x, size.y}}, {"isTrigger", trigger}}}}};
 }
 
 // The clock, with its impact burst ("Alarmy/Burst") and fragments ("Alarmy/Pop", inactive).
@@ -60,8 +60,7 @@ inline json Clock(wk::Vec2 at, float bounciness = 0) {
               {{"type", "Animator"}, {"controller", "TestAlarmy"}},
               {{"type", "Alarmy"}, {"FX", "./Pop"}, {"alarmy_fx", "./Burst"}}}},
             {"children",
-             {{{"name", "Burst"},
-               {"components", {{{"type", "Animator"}}, {{"type", "AlarmyFX"}}}}},
+             {{{"name", "Burst"}, {"components", {{{"type", "Animator"}}, {{"type", "AlarmyFX"}}}}},
               {{"name", "Pop"}, {"active", false}, {"components", {{{"type", "AlarmyPop"}}}}}}}};
 }
 
@@ -73,12 +72,14 @@ inline json Monster(wk::Vec2 at, wk::Vec2 size) {
     return m;
 }
 
-inline json Scene(const std::vector<json>& objects) { return {{"objects", objects}}; }
+inline json Scene(const std::vector<json>& objects) {
+    return {{"objects", objects}};
+}
 
 // --- the fixture
 
 class LevelTest : public ::testing::Test {
-protected:
+  protected:
     LevelTest() : audio(engine.Service<wk::AudioSystem>()) {
         wk::ControllerLibrary::AddSearchDir(WAKEUP_TEST_DIR "/fixtures/level/anim");
         wk::PrefabLibrary::AddSearchDir(WAKEUP_TEST_DIR "/fixtures/level/prefabs");

@@ -1,6 +1,7 @@
 // Tutorial hints: the fade at the first counting tap, numbered hints, the hand.
 #include "level/tutorial.h"
 
+#include "level/mechanisms/elevator.h"
 #include "level_fixture.h"
 #include "platform/render/sprite_renderer.h"
 
@@ -10,7 +11,7 @@ namespace {
 json Hint(const std::string& name) {
     return {{"name", name}, {"components", {{{"type", "SpriteRenderer"}}, {{"type", "Animator"}}}}};
 }
-json Wood(const std::string& name, wk::Vec2 at, const json& extra = nullptr) {
+json WoodBlock(const std::string& name, wk::Vec2 at, const json& extra = nullptr) {
     json w = {{"name", name},
               {"position", {at.x, at.y}},
               {"components", {{{"type", "BoxCollider"}, {"size", {1, 1}}}, {{"type", "Wood"}}}}};
@@ -23,13 +24,18 @@ TEST_F(LevelTest, HintsFadeInTenStepsFromTheFirstCountingTap) {
     Load({Camera(),
           Hint("HintA"),
           Hint("HintB"),
-          Wood("Wood", {0, 0}),
+          WoodBlock("Wood", {0, 0}),
+          {{"name", "Belt"},
+           {"position", {3, 0}},
+           {"components", {{{"type", "BoxCollider"}, {"size", {2, 0.5}}}, {{"type", "Elevator"}}}}},
           {{"name", "Tutorial"},
            {"components", {{{"type", "Tutorial"}, {"sprites", {"HintA", "HintB"}}}}}}});
     auto& a = Get<wk::SpriteRenderer>("HintA");
     a.color = {1, 0.5f, 0, 1};
+    TapAt({3, 0});  // a belt tap is no counting tap
+    ASSERT_FALSE(Get<Elevator>("Belt").isLeft);
     Run(1);
-    EXPECT_FLOAT_EQ(a.alpha, 1);  // no counting tap yet
+    EXPECT_FLOAT_EQ(a.alpha, 1);
     TapAt({0, 0});
     engine.Frame();
     EXPECT_NEAR(a.alpha, 0.9f, 1e-4);
@@ -58,7 +64,7 @@ TEST_F(LevelTest, ANumberedHintShowsOnlyForItsLevelAndHidesWhenTapped) {
         SCOPED_TRACE(testing::Message() << "checker " << c.checker << " level " << c.level);
         Load(
             {Camera({{"tutorialQue", c.level}}), Hint("Hint"),
-             Wood(
+             WoodBlock(
                  "Block", {0, 0},
                  {{"type", "TutorialChecker"}, {"tutorial", "Hint"}, {"tutorialQue", c.checker}})});
         Get<wk::Animator>("Hint").SetState(5);

@@ -1,5 +1,7 @@
 #include "platform/physics/physics_world.h"
 
+#include "platform/render/pose_source.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +11,11 @@
 #include "platform/physics/level_taps.h"
 
 namespace wk {
+namespace {
+bool InterpolatedBodyPose(const GameObject& obj, double stepAlpha, Vec2& position,
+                          float& rotation);
+}  // namespace
+
 namespace {
 
 Collider* ColliderOf(const b2Fixture* f) {
@@ -43,6 +50,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
     : engine_(engine), world_(b2Vec2(0.f, -9.81f)), listener_(std::make_unique<Listener>(*this)) {
     world_.SetContactListener(listener_.get());
     taps_ = std::make_unique<LevelTaps>(engine, *this);
+    SetPoseSource(&InterpolatedBodyPose);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -393,5 +401,21 @@ Pose RenderPose(const GameObject& obj, double alpha) {
     if (auto* w = obj.engine().FindService<PhysicsWorld>()) return w->RenderPose(obj, alpha);
     return {obj.Position(), obj.Rotation()};
 }
+
+namespace {
+// The renderer's pose hook: answers for objects that carry a body themselves; their children
+// are composed from it by the renderer.
+bool InterpolatedBodyPose(const GameObject& obj, double stepAlpha, Vec2& position,
+                          float& rotation) {
+    bool hasBody = false;
+    for (auto& c : obj.components())
+        if (dynamic_cast<const Body*>(c.get()) && c->Alive()) hasBody = true;
+    if (!hasBody) return false;
+    Pose p = RenderPose(obj, stepAlpha);
+    position = p.position;
+    rotation = p.rotation;
+    return true;
+}
+}  // namespace
 
 }  // namespace wk

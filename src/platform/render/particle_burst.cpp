@@ -9,11 +9,14 @@ namespace wk {
 namespace {
 // Our own mapping from the generator: the standard distributions differ between libraries.
 float Uniform(std::mt19937& rng, float lo, float hi) {
-    return lo + (hi - lo) * static_cast<float>(rng() / 4294967296.0);
+    return lo + (hi - lo) * static_cast<float>(static_cast<double>(rng()) / 4294967296.0);
 }
 }  // namespace
 
-void ParticleBurst::Awake() { rng_.seed(static_cast<std::uint32_t>(seed)); }
+void ParticleBurst::Awake() {
+    rng_.seed(static_cast<std::uint32_t>(seed));
+    seededWith_ = seed;
+}
 
 void ParticleBurst::OnEnable() {
     engine().Service<Renderer>().Add(this);
@@ -26,6 +29,7 @@ void ParticleBurst::OnDisable() {
 }
 
 void ParticleBurst::Play() {
+    if (seed != seededWith_) Awake();  // set from code after creation
     Vec2 origin = gameObject().Position();
     for (int i = 0; i < count; ++i) {
         float angle = direction + Uniform(rng_, -0.5f, 0.5f) * spread;

@@ -81,6 +81,7 @@ public:
 private:
     std::vector<Particle> particles_;
     std::mt19937 rng_;
+    int seededWith_ = 0;
 };
 
 }  // namespace wk

@@ -90,8 +90,18 @@ std::unique_ptr<WindowTarget> WindowTarget::Create(const WindowOptions& o) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Write(std::string("Renderer: no video: ") + SDL_GetError());
+        return nullptr;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a window nobody sees that
+    // runs until killed helps no one. Only take them when asked for by name (tests do).
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+        Log::Write("Renderer: no display (SDL chose the \"" + driver + "\" video driver)");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -134,8 +144,8 @@ bool WindowTarget::UpdateSize() {
     int w = 0, h = 0, ww = 0, wh = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
     SDL_GetWindowSize(window_, &ww, &wh);
-    scaleX_ = ww > 0 ? static_cast<float>(w) / ww : 1.f;
-    scaleY_ = wh > 0 ? static_cast<float>(h) / wh : 1.f;
+    scaleX_ = ww > 0 ? static_cast<float>(w) / static_cast<float>(ww) : 1.f;
+    scaleY_ = wh > 0 ? static_cast<float>(h) / static_cast<float>(wh) : 1.f;
     bool changed = w != w_ || h != h_;
     w_ = w;
     h_ = h;

@@ -124,6 +124,7 @@ std::vector<Camera*> Renderer::Cameras() const {
     std::stable_sort(live.begin(), live.end(),
                      [](auto* a, auto* b) { return a->item->depth < b->item->depth; });
     std::vector<Camera*> out;
+    out.reserve(live.size());
     for (auto* c : live) out.push_back(c->item.get());
     return out;
 }
@@ -250,7 +251,8 @@ void Renderer::DrawSprite(SpriteRenderer& s, const View& v, double stepAlpha) {
     if (w < 0.5f || h < 0.5f) return;
     Vec2 c = v.ToScreen(pose.position);
     float reach = 0.5f * std::sqrt(w * w + h * h);
-    if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > v.width || c.y - reach > v.height)
+    const float sw = static_cast<float>(v.width), sh = static_cast<float>(v.height);
+    if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > sw || c.y - reach > sh)
         return;
     SDL_Texture* tex = target_->Sprite(s.sprite, static_cast<int>(std::ceil(w)),
                                        static_cast<int>(std::ceil(h)));
@@ -270,13 +272,14 @@ void Renderer::DrawSprite(SpriteRenderer& s, const View& v, double stepAlpha) {
 void Renderer::DrawParticles(ParticleBurst& p, const View& v) {
     SDL_Renderer* r = sdlTarget_->sdl();
     float ppu = v.PixelsPerUnit();
+    const float w = static_cast<float>(v.width), h = static_cast<float>(v.height);
     for (const auto& part : p.particles()) {
         float t = ParticleBurst::Progress(part);
         Color col = Lerp(p.color, p.endColor, t);
         float px = Lerp(p.size, p.endSize, t) * ppu;
         if (col.a <= 0 || px < 0.5f) continue;
         Vec2 c = v.ToScreen(part.position);
-        if (c.x + px < 0 || c.y + px < 0 || c.x - px > v.width || c.y - px > v.height) continue;
+        if (c.x + px < 0 || c.y + px < 0 || c.x - px > w || c.y - px > h) continue;
         SDL_FRect dst{c.x - px / 2, c.y - px / 2, px, px};
         SDL_Texture* tex = p.sprite.empty()
                                ? nullptr

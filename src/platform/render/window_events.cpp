@@ -35,17 +35,21 @@ void WindowEvents::Handle(Engine& engine, const SDL_Event& e) {
             if (down == mouseDown_ || fingerDown_) break;
             mouseDown_ = down;
             in.Push({down ? PointerEvent::Kind::Down : PointerEvent::Kind::Up,
-                     {e.button.x * scaleX_, e.button.y * scaleY_}});
+                     {static_cast<float>(e.button.x) * scaleX_,
+                      static_cast<float>(e.button.y) * scaleY_}});
             break;
         }
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-            in.Push({PointerEvent::Kind::Move, {e.motion.x * scaleX_, e.motion.y * scaleY_}});
+            in.Push({PointerEvent::Kind::Move,
+                     {static_cast<float>(e.motion.x) * scaleX_,
+                      static_cast<float>(e.motion.y) * scaleY_}});
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
-            Vec2 at{e.tfinger.x * width_, e.tfinger.y * height_};
+            Vec2 at{e.tfinger.x * static_cast<float>(width_),
+                    e.tfinger.y * static_cast<float>(height_)};
             if (e.type == SDL_FINGERDOWN) {
                 if (fingerDown_ || mouseDown_) break;
                 fingerDown_ = true;

@@ -2,12 +2,13 @@
 // Fades and locks a whole subtree: the opacity multiplies down the tree, `interactable` off
 // disables every button below, `blocksRaycasts` off lets presses fall through the subtree to
 // whatever lies beneath (another canvas or the level).
+#include "platform/anim/animated.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 
 namespace wk {
 
-class FadeGroup : public Component {
+class FadeGroup : public Component, public Animated {
   public:
     static void Describe(TypeBuilder<FadeGroup>& t) {
         t.Setting("alpha", &FadeGroup::alpha)
@@ -18,6 +19,12 @@ class FadeGroup : public Component {
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;
+
+    // The "alpha" animation track fades the subtree.
+    bool AnimateAlpha(float a) override {
+        alpha = a;
+        return true;
+    }
 
     // The effect of every enabled group on `obj` and above it (up to the root).
     struct Effect {

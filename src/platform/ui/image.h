@@ -16,6 +16,10 @@ class Image : public Graphic {
     bool preserveAspect = false;  // fit the picture inside the rect instead of stretching it
 
     void Draw(UiDrawContext& ctx, const UiFrame& frame, float alpha) override;
+    bool AnimateSprite(const std::string& name) override {
+        sprite = name;
+        return true;
+    }
 
   private:
     void SetSprite(std::string name) { sprite = std::move(name); }

@@ -8,6 +8,9 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/ui/fade_group.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 
 namespace {
 
@@ -24,7 +27,7 @@ public:
     static void Describe(wk::TypeBuilder<AnimProbe>& t) {
         t.Op("Hit", &AnimProbe::OnHit).Op("Jump", &AnimProbe::Jump).Op("Hide", &AnimProbe::Hide);
     }
-    void OnHit(json arg) {
+    void OnHit(const json& arg) {
         hits.push_back({arg.is_string() ? arg.get<std::string>() : arg.dump(),
                         engine().time().realtime});
     }
@@ -44,7 +47,7 @@ public:
     static void Describe(wk::TypeBuilder<AnimProbeTwin>& t) {
         t.Op("Hit", &AnimProbeTwin::TwinHit);
     }
-    void TwinHit(json arg) { OnHit(std::move(arg)); }
+    void TwinHit(const json& arg) { OnHit(arg); }
 };
 
 }  // namespace
@@ -282,6 +285,27 @@ TEST(Animator, TracksWriteChildrenAndSprites) {
         EXPECT_NEAR(face.localScale.y, e.scale.y, 1e-5);
         EXPECT_NEAR(obj.localRotation, e.rotation, 1e-4);
     }
+}
+
+TEST(Animator, TracksReachInterfaceImagesTextsAndFadeGroups) {
+    const json doc = json::parse(R"({"clips": {"0": {"length": 1, "tracks": [
+        {"target": "./Badge", "property": "color", "keys": [[0, "#FFFFFF"], [1, "#FF0000"]]},
+        {"target": "./Badge", "property": "sprite", "keys": [[0, "star_empty"], [0.5, "star"]]},
+        {"target": "./Digits", "property": "alpha", "keys": [[0, 1], [1, 0]]},
+        {"property": "alpha", "keys": [[0, 0], [1, 1]]}
+    ]}}})");
+    wk::Engine engine;
+    auto& panel = engine.CreateObject("Panel");
+    auto* fade = panel.AddComponent<wk::FadeGroup>();
+    auto* badge = engine.CreateObject("Badge", &panel).AddComponent<wk::Image>();
+    auto* digits = engine.CreateObject("Digits", &panel).AddComponent<wk::Text>();
+    auto* anim = panel.AddComponent<wk::Animator>();
+    anim->SetController(Controller(doc));
+    anim->Advance(0.75);
+    EXPECT_NEAR(badge->color.g, 0.25f, 1e-6);
+    EXPECT_EQ(badge->sprite, "star");
+    EXPECT_NEAR(digits->color.a, 0.25f, 1e-6);
+    EXPECT_NEAR(fade->alpha, 0.75f, 1e-6);
 }
 
 TEST(Animator, MissingTrackTargetIsLoggedOnceAndPickedUpLater) {

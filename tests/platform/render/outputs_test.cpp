@@ -51,7 +51,9 @@ TEST(Outputs, NullRendererHasASizeATargetAndNoDisplay) {
     ASSERT_NE(engine.screen().levelView, nullptr);
     EXPECT_NEAR(engine.screen().levelView->ScreenToWorld({320, 180}).x, 0, 1e-5);
     EXPECT_EQ(engine.screen().target->Sprite("test_red", 10, 10), nullptr);
-    EXPECT_FALSE(r.SavePng(std::filesystem::temp_directory_path() / "wk_null.png"));
+    rt::ScratchDir dir("null");
+    EXPECT_FALSE(r.SavePng(dir.path / "never.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "never.png"));
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), videoBefore);
     engine.screen().RemoveOverlay(&overlay);
 }
@@ -63,8 +65,8 @@ TEST(Outputs, OffscreenShotIsAPngOfTheFrame) {
     o.engine.LoadSceneFromJson("T", kScene, "T.json");
     o.engine.Frame();
     EXPECT_TRUE(overlay.hadRenderer);
-    auto file = std::filesystem::temp_directory_path() / "wk_offscreen_test" / "shot.png";
-    std::filesystem::remove(file);
+    rt::ScratchDir dir("offscreen");
+    auto file = dir.path / "shots" / "shot.png";  // folders are made as needed
     ASSERT_TRUE(o.renderer.SavePng(file));
     SDL_Surface* png = IMG_Load(file.c_str());
     ASSERT_NE(png, nullptr) << IMG_GetError();
@@ -88,8 +90,8 @@ TEST(Outputs, WindowSavesTheFrameItShows) {
     EXPECT_STREQ(SDL_GetHint(SDL_HINT_TOUCH_MOUSE_EVENTS), "0");
     EXPECT_EQ(engine.screen().width, 640);
     engine.LoadSceneFromJson("T", kScene, "T.json");
-    auto file = std::filesystem::temp_directory_path() / "wk_window_test.png";
-    std::filesystem::remove(file);
+    rt::ScratchDir dir("window");
+    auto file = dir.path / "shot.png";
     ASSERT_TRUE(r.SavePng(file));
     EXPECT_TRUE(r.capturePending());
     engine.Frame();

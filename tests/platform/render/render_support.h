@@ -3,7 +3,11 @@
 #include <SDL.h>
 
 #include <nlohmann/json.hpp>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <cstring>
 #include <ostream>
 
@@ -74,5 +78,21 @@ inline nlohmann::json SpriteJson(const std::string& name, const std::string& spr
 }
 
 inline constexpr Rgb kTestSky{16, 16, 16};
+
+// A scratch folder of this test process (suites may run side by side), removed afterwards.
+struct ScratchDir {
+    std::filesystem::path path;
+    explicit ScratchDir(const std::string& name)
+        : path(std::filesystem::temp_directory_path() /
+               ("wk_" + name + "_" + std::to_string(static_cast<long>(getpid())))) {
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+};
 
 }  // namespace rt

@@ -21,6 +21,7 @@ int RunWakeup(std::vector<std::string> args) {
     std::string binary = WAKEUP_BINARY_DIR "/wakeup";
     args.insert(args.begin(), binary);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
@@ -36,12 +37,12 @@ TEST(SandboxShot, ShowsSkyGroundAndBodies) {
     if (!wk::Registry::Instance().Find("Body"))
         GTEST_SKIP() << "the sandbox needs the physics module";
     ASSERT_TRUE(fs::exists(WAKEUP_BINARY_DIR "/wakeup")) << "build the wakeup target first";
-    fs::path dir = fs::temp_directory_path() / "wk_sandbox_shot";
+    rt::ScratchDir scratch("sandbox_shot");
+    fs::path dir = scratch.path;
     fs::path png = dir / "sandbox.png";
-    fs::remove(png);
+    const std::string art = std::string(WAKEUP_TEST_DIR) + "/fixtures/art";
     ASSERT_EQ(RunWakeup({"shot", "Sandbox", png.string(), "--seconds", "1", "--size", "640x360",
-                         "--art-dir", WAKEUP_TEST_DIR "/fixtures/art", "--data-dir",
-                         (dir / "data").string()}),
+                         "--art-dir", art, "--data-dir", (dir / "data").string()}),
               0);
     SDL_Surface* s = IMG_Load(png.c_str());
     ASSERT_NE(s, nullptr) << IMG_GetError();

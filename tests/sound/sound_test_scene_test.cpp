@@ -1,0 +1,34 @@
+// The sound test scene: every clip button plays its clip, and the sound switch cycles.
+#include <gtest/gtest.h>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/prefs/prefs.h"
+#include "platform/ui/button.h"
+#include "sound/sound_manager.h"
+
+TEST(SoundTestScene, ClipButtonsPlayAndTheSwitchComesBackToAllOn) {
+    wk::Log::SetEcho(false);
+    wk::Prefs::Default().DeleteAll();
+    wk::Engine engine;
+    engine.LoadScene("SoundTest");
+    engine.RunFor(0.1);
+    ASSERT_TRUE(SoundManager::instance);
+    SoundManager& sounds = *SoundManager::instance;
+
+    auto press = [&](const std::string& path) {
+        wk::GameObject* obj = engine.Find(path);
+        ASSERT_NE(obj, nullptr) << path;
+        ASSERT_TRUE(obj->GetComponent<wk::Button>()->Press()) << path;
+    };
+    press("Canvas/Clip break_ice");
+    press("Canvas/Clip ui_award");
+    EXPECT_EQ(sounds.soundClips_ch1.size(), 2u);
+    engine.RunFor(3);  // both end and the sweep removes them
+    EXPECT_TRUE(sounds.soundClips_ch1.empty());
+
+    for (int i = 0; i < 3; ++i) press("Canvas/SoundButton");
+    EXPECT_EQ(wk::Prefs::Default().GetInt("music"), 0);
+    EXPECT_EQ(wk::Prefs::Default().GetInt("sfx"), 0);
+    wk::Log::SetEcho(true);
+}
