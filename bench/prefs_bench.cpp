@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "bench_support.h"
+
 #include <filesystem>
 #include <string>
 
@@ -12,11 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ScratchFile(const char* name) {
-    const fs::path dir = fs::temp_directory_path() / ("wakeup-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return dir / name;
-}
+using bench::ScratchFile;
 
 // About as many keys as the game holds after a first start.
 void Fill(wk::Prefs& store) {

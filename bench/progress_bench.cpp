@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "bench_support.h"
+
 #include <filesystem>
 #include <string>
 
@@ -14,11 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ScratchFile(const char* name) {
-    const fs::path dir = fs::temp_directory_path() / ("wakeup-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return dir / name;
-}
+using bench::ScratchFile;
 
 void OpenFresh(const char* name) {
     wk::Log::SetEcho(false);

@@ -32,7 +32,7 @@ protected:
         SoundPrefs::Use([this](const std::string& k) { return prefs.count(k) ? prefs.at(k) : 0; },
                         [this](const std::string& k, int v) { prefs[k] = v; });
         SoundRandom::Seed(20260101);
-        audio.SetClipFolder(dir.path());
+        audio.SetClipFolder(dir.Path());
         for (auto& [name, seconds] : Clips()) audio.DefineClip(name, seconds);
     }
     ~SoundTest() override { SoundPrefs::UseDefault(); }

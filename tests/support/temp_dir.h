@@ -12,7 +12,8 @@ class TempDir {
   public:
     TempDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "wakeup-" + std::to_string(::getpid());
+        static int counter = 0;  // several folders in one test stay apart
+        std::string name = "wakeup-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         if (info) name += std::string("-") + info->test_suite_name() + "-" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';

@@ -306,28 +306,26 @@ void Collider::SetTrigger(bool trigger) {
     if (attached_ && world_) world_->Run([this] { Rebuild(false); });
 }
 
+// Contacts already touching keep the mixed material they started with unless reset.
+void Collider::ForEachOwnContact(const std::function<void(b2Contact*)>& fn) {
+    if (!b2body_) return;
+    const auto self = reinterpret_cast<std::uintptr_t>(this);
+    for (b2ContactEdge* e = b2body_->GetContactList(); e; e = e->next)
+        if (e->contact->GetFixtureA()->GetUserData().pointer == self ||
+            e->contact->GetFixtureB()->GetUserData().pointer == self)
+            fn(e->contact);
+}
+
 void Collider::SetFriction(float friction) {
     friction_ = friction;
     for (b2Fixture* f : fixtures_) f->SetFriction(friction);
-    if (!b2body_) return;
-    for (b2ContactEdge* e = b2body_->GetContactList(); e; e = e->next)
-        if (e->contact->GetFixtureA()->GetUserData().pointer ==
-                reinterpret_cast<std::uintptr_t>(this) ||
-            e->contact->GetFixtureB()->GetUserData().pointer ==
-                reinterpret_cast<std::uintptr_t>(this))
-            e->contact->ResetFriction();
+    ForEachOwnContact([](b2Contact* c) { c->ResetFriction(); });
 }
 
 void Collider::SetBounciness(float bounciness) {
     bounciness_ = bounciness;
     for (b2Fixture* f : fixtures_) f->SetRestitution(bounciness);
-    if (!b2body_) return;
-    for (b2ContactEdge* e = b2body_->GetContactList(); e; e = e->next)
-        if (e->contact->GetFixtureA()->GetUserData().pointer ==
-                reinterpret_cast<std::uintptr_t>(this) ||
-            e->contact->GetFixtureB()->GetUserData().pointer ==
-                reinterpret_cast<std::uintptr_t>(this))
-            e->contact->ResetRestitution();
+    ForEachOwnContact([](b2Contact* c) { c->ResetRestitution(); });
 }
 
 void Collider::SetDensity(float density) {

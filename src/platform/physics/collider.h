@@ -5,6 +5,7 @@
 // the collider's placement under its body changes; moving a bare collider's object moves its
 // static body.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -13,6 +14,7 @@
 
 class b2Body;
 class b2Fixture;
+class b2Contact;
 
 namespace wk {
 
@@ -74,6 +76,7 @@ protected:
 
 private:
     friend class Body;
+    void ForEachOwnContact(const std::function<void(b2Contact*)>& fn);
     friend class PhysicsWorld;
     struct Link {
         Vec2 position;

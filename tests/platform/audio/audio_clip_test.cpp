@@ -27,7 +27,7 @@ TEST(AudioClip, WavLengthFromHeader) {
     };
     TempDir dir;
     for (const auto& c : cases) {
-        auto file = dir.path() / "clip.wav";
+        auto file = dir.Path() / "clip.wav";
         WriteWav(file, c.spec);
         auto length = wk::ReadWavLength(file);
         ASSERT_TRUE(length.has_value()) << c.what;
@@ -38,29 +38,29 @@ TEST(AudioClip, WavLengthFromHeader) {
 TEST(AudioClip, NotAWavFileHasNoLength) {
     TempDir dir;
     auto write = [&](const std::string& bytes) {
-        std::ofstream(dir.path() / "bad.wav", std::ios::binary) << bytes;
-        return wk::ReadWavLength(dir.path() / "bad.wav");
+        std::ofstream(dir.Path() / "bad.wav", std::ios::binary) << bytes;
+        return wk::ReadWavLength(dir.Path() / "bad.wav");
     };
     EXPECT_FALSE(write("").has_value());
     EXPECT_FALSE(write("OggS not a wav file at all").has_value());
     EXPECT_FALSE(write(std::string("RIFF\x04\0\0\0WAVE", 12)).has_value());  // no chunks
     // Truncated in the middle of fmt.
-    WriteWav(dir.path() / "full.wav", {});
+    WriteWav(dir.Path() / "full.wav", {});
     std::string bytes;
     {
-        std::ifstream in(dir.path() / "full.wav", std::ios::binary);
+        std::ifstream in(dir.Path() / "full.wav", std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
     EXPECT_FALSE(write(bytes.substr(0, 24)).has_value());
-    EXPECT_FALSE(wk::ReadWavLength(dir.path() / "absent.wav").has_value());
+    EXPECT_FALSE(wk::ReadWavLength(dir.Path() / "absent.wav").has_value());
 }
 
 TEST(AudioClip, LoadedByNameFromTheFolderAndCached) {
     TempDir dir;
-    WriteWav(dir.path() / "beep.wav", {22050, 1, 16, 5512});
+    WriteWav(dir.Path() / "beep.wav", {22050, 1, 16, 5512});
     wk::Engine engine;
     auto& audio = engine.Service<wk::AudioSystem>();
-    audio.SetClipFolder(dir.path());
+    audio.SetClipFolder(dir.Path());
     audio.DefineClip("beep", 3.0);  // the file wins over the table
     audio.DefineClip("tableOnly", 0.75);
 
@@ -77,10 +77,10 @@ TEST(AudioClip, LoadedByNameFromTheFolderAndCached) {
 
 TEST(AudioClip, MissingClipIsLoggedOnceAndEmpty) {
     TempDir dir;
-    std::ofstream(dir.path() / "broken.wav") << "not a wav";
+    std::ofstream(dir.Path() / "broken.wav") << "not a wav";
     wk::Engine engine;
     auto& audio = engine.Service<wk::AudioSystem>();
-    audio.SetClipFolder(dir.path());
+    audio.SetClipFolder(dir.Path());
     wk::Log::Capture cap;
     for (const char* name : {"nothere", "broken", "../escape"}) {
         for (int i = 0; i < 3; ++i) {
@@ -92,7 +92,7 @@ TEST(AudioClip, MissingClipIsLoggedOnceAndEmpty) {
     }
     ASSERT_EQ(cap.Lines().size(), 3u);
     EXPECT_EQ(cap.Lines()[0],
-              "Audio: no clip \"nothere\" (" + (dir.path() / "nothere.wav").string() + ")");
+              "Audio: no clip \"nothere\" (" + (dir.Path() / "nothere.wav").string() + ")");
     EXPECT_NE(cap.Lines()[1].find("cannot read clip \"broken\""), std::string::npos);
     EXPECT_EQ(cap.Lines()[2], "Audio: bad clip name \"../escape\"");
 }

@@ -15,7 +15,7 @@ namespace {
 class NullSourceTest : public ::testing::Test {
 protected:
     NullSourceTest() : audio(engine.Service<wk::AudioSystem>()) {
-        audio.SetClipFolder(dir.path());
+        audio.SetClipFolder(dir.Path());
         audio.DefineClip("half", 0.5);
     }
     wk::AudioSource& Source(bool loop = false) {
@@ -148,11 +148,11 @@ TEST(SdlAudio, NoDeviceFallsBackToNullWithOneLine) {
 
 TEST(SdlAudio, PlaysStopsAndKeepsVoicesApartOnReusedChannels) {
     audiotest::TempDir dir;
-    audiotest::WriteWav(dir.path() / "tick.wav", {22050, 1, 16, 1102});  // 50 ms
-    audiotest::WriteWav(dir.path() / "hum.wav", {22050, 1, 16, 22050});
+    audiotest::WriteWav(dir.Path() / "tick.wav", {22050, 1, 16, 1102});  // 50 ms
+    audiotest::WriteWav(dir.Path() / "hum.wav", {22050, 1, 16, 22050});
     SdlEngine e;
     ASSERT_EQ(e.audio.backendName(), "sdl");
-    e.audio.SetClipFolder(dir.path());
+    e.audio.SetClipFolder(dir.Path());
 
     auto* tick = e.engine.CreateObject("Tick").AddComponent<wk::AudioSource>();
     tick->SetClip(e.audio.LoadClip("tick"));
