@@ -43,7 +43,8 @@ const std::string& LayerName(int layer) {
 
 Engine::Engine(std::unique_ptr<ClockSource> clock)
     : clock_(clock ? std::move(clock) : std::make_unique<VirtualClock>()), previous_(t_current) {
-    assert(!t_current && "one engine per thread");
+    // One engine runs per thread; a tool may make a short-lived one while another waits (a level
+    // run inside a test), so engines nest and must end in reverse order.
     t_current = this;
     lastClock_ = clock_->Now();
     sceneDirs_ = {paths::Assets() / "scenes", paths::Assets() / "levels"};
@@ -67,6 +68,7 @@ Engine::~Engine() {
             }
     }
     services_.clear();
+    assert(t_current == this && "engines on one thread end in reverse order");
     t_current = previous_;
 }
 

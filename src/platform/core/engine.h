@@ -56,7 +56,7 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of the calling thread (asserts there is one).
+    // The engine of the calling thread (asserts there is one); the newest when engines nest.
     static Engine& Current();
     static Engine* CurrentOrNull();
 
