@@ -1,23 +1,19 @@
 #include "platform/anim/anim_controller.h"
 
+#include "platform/core/asset_folder.h"
+
 #include <algorithm>
 #include <charconv>
 #include <mutex>
 
 #include "platform/core/load_error.h"
-#include "platform/core/paths.h"
 #include "platform/core/prefab.h"
 
 namespace wk {
 namespace {
 std::mutex g_mutex;
 std::map<std::string, std::shared_ptr<const AnimController>> g_cache;
-std::vector<std::filesystem::path> g_dirs;
-
-bool ValidName(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos && name[0] != '.';
-}
+AssetFolder g_folder("anim", ".json", AssetFolder::Extras::First);
 
 // Lets the value codecs (colours, vectors) report into the controller file.
 class ControllerContext final : public LoadContext {
@@ -220,18 +216,7 @@ AnimController AnimController::Parse(const nlohmann::json& doc, const std::strin
 }
 
 std::filesystem::path ControllerLibrary::PathOf(const std::string& name) {
-    if (!ValidName(name)) return {};
-    std::vector<std::filesystem::path> dirs;
-    {
-        std::lock_guard lock(g_mutex);
-        dirs = g_dirs;
-    }
-    dirs.push_back(paths::Assets() / "anim");
-    for (auto& d : dirs) {
-        auto p = d / (name + ".json");
-        if (std::filesystem::exists(p)) return p;
-    }
-    return {};
+    return g_folder.PathOf(name);
 }
 
 std::shared_ptr<const AnimController> ControllerLibrary::Get(const std::string& name) {
@@ -249,9 +234,8 @@ std::shared_ptr<const AnimController> ControllerLibrary::Get(const std::string& 
 }
 
 void ControllerLibrary::AddSearchDir(const std::filesystem::path& dir) {
+    g_folder.AddSearchDir(dir);
     std::lock_guard lock(g_mutex);
-    if (std::find(g_dirs.begin(), g_dirs.end(), dir) == g_dirs.end())
-        g_dirs.insert(g_dirs.begin(), dir);
     g_cache.clear();
 }
 

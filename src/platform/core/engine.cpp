@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/core/asset_folder.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
@@ -16,11 +17,6 @@ const std::vector<std::string>& LayerNames() {
     static const std::vector<std::string> names = {
         "Default", "TransparentFX", "Ignore Raycast", "Level", "Water", "UI", "Background", "FX"};
     return names;
-}
-
-bool ValidSceneName(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos && name[0] != '.';
 }
 
 void CollectTree(GameObject& o, std::vector<GameObject*>& out) {
@@ -481,7 +477,7 @@ void Engine::AddSceneDir(const std::filesystem::path& dir) {
 }
 
 std::filesystem::path Engine::FindSceneFile(const std::string& name) const {
-    if (!ValidSceneName(name)) return {};
+    if (!IsPlainAssetName(name)) return {};
     for (auto& d : sceneDirs_) {
         auto p = d / (name + ".json");
         if (std::filesystem::exists(p)) return p;

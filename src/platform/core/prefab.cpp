@@ -5,19 +5,14 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/core/asset_folder.h"
 #include "platform/core/load_error.h"
-#include "platform/core/paths.h"
 
 namespace wk {
 namespace {
 std::mutex g_mutex;
 std::map<std::string, std::shared_ptr<const nlohmann::json>> g_cache;
-std::vector<std::filesystem::path> g_dirs;
-
-bool ValidName(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos && name[0] != '.';
-}
+AssetFolder g_folder("prefabs", ".json", AssetFolder::Extras::First);
 }  // namespace
 
 nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
@@ -34,18 +29,7 @@ nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
 }
 
 std::filesystem::path PrefabLibrary::PathOf(const std::string& name) {
-    if (!ValidName(name)) return {};
-    std::vector<std::filesystem::path> dirs;
-    {
-        std::lock_guard lock(g_mutex);
-        dirs = g_dirs;
-    }
-    dirs.push_back(paths::Assets() / "prefabs");
-    for (auto& d : dirs) {
-        auto p = d / (name + ".json");
-        if (std::filesystem::exists(p)) return p;
-    }
-    return {};
+    return g_folder.PathOf(name);
 }
 
 bool PrefabLibrary::Exists(const std::string& name) { return !PathOf(name).empty(); }
@@ -64,8 +48,8 @@ std::shared_ptr<const nlohmann::json> PrefabLibrary::Get(const std::string& name
 }
 
 void PrefabLibrary::AddSearchDir(const std::filesystem::path& dir) {
+    g_folder.AddSearchDir(dir);
     std::lock_guard lock(g_mutex);
-    g_dirs.insert(g_dirs.begin(), dir);
     g_cache.clear();
 }
 

@@ -1,48 +1,26 @@
 #include "platform/render/sprite_cache.h"
 
+#include "platform/core/asset_folder.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <mutex>
 #include <regex>
 #include <sstream>
 
 #include "platform/core/log.h"
-#include "platform/core/paths.h"
 
 namespace wk {
 namespace {
-std::mutex g_mutex;
-std::vector<std::filesystem::path> g_dirs;
-
-bool ValidName(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos && name[0] != '.';
-}
+AssetFolder g_folder("art", ".svg", AssetFolder::Extras::Last);
 }  // namespace
 
-std::filesystem::path ArtLibrary::PathOf(const std::string& name) {
-    if (!ValidName(name)) return {};
-    std::vector<std::filesystem::path> dirs{paths::Assets() / "art"};
-    {
-        std::lock_guard lock(g_mutex);
-        dirs.insert(dirs.end(), g_dirs.begin(), g_dirs.end());
-    }
-    for (auto& d : dirs) {
-        auto p = d / (name + ".svg");
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(p, ec)) return p;
-    }
-    return {};
-}
+std::filesystem::path ArtLibrary::PathOf(const std::string& name) { return g_folder.PathOf(name); }
 
-void ArtLibrary::AddSearchDir(const std::filesystem::path& dir) {
-    std::lock_guard lock(g_mutex);
-    if (std::find(g_dirs.begin(), g_dirs.end(), dir) == g_dirs.end()) g_dirs.push_back(dir);
-}
+void ArtLibrary::AddSearchDir(const std::filesystem::path& dir) { g_folder.AddSearchDir(dir); }
 
 SDL_Surface* ArtLibrary::Rasterise(const std::string& name, int w, int h) {
     auto path = PathOf(name);

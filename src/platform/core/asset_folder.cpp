@@ -1,0 +1,43 @@
+#include "platform/core/asset_folder.h"
+
+#include <algorithm>
+
+#include "platform/core/paths.h"
+
+namespace wk {
+
+bool IsPlainAssetName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos && name[0] != '.';
+}
+
+std::filesystem::path AssetFolder::PathOf(const std::string& name) const {
+    if (!IsPlainAssetName(name)) return {};
+    std::vector<std::filesystem::path> dirs;
+    {
+        std::lock_guard lock(mutex_);
+        dirs = dirs_;
+    }
+    auto builtIn = paths::Assets() / subfolder_;
+    if (extras_ == Extras::First)
+        dirs.push_back(builtIn);
+    else
+        dirs.insert(dirs.begin(), builtIn);
+    for (auto& d : dirs) {
+        auto p = d / (name + extension_);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(p, ec)) return p;
+    }
+    return {};
+}
+
+void AssetFolder::AddSearchDir(const std::filesystem::path& dir) {
+    std::lock_guard lock(mutex_);
+    if (std::find(dirs_.begin(), dirs_.end(), dir) != dirs_.end()) return;
+    if (extras_ == Extras::First)
+        dirs_.insert(dirs_.begin(), dir);
+    else
+        dirs_.push_back(dir);
+}
+
+}  // namespace wk
