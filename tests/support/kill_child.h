@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -20,8 +21,14 @@ inline void Report(int fd, int value) {
 
 // body(fd) runs in the child, which never returns from here. Reports are ints, and a pipe
 // write of that size is atomic, so a report is either whole or missing.
+struct Child {
+    pid_t pid = -1;
+    int fd = -1;  // the read end of the child's report pipe
+};
+
+// Starts body(fd) in a child that never returns from here.
 template <typename Body>
-std::vector<int> RunAndKill(Body&& body, std::chrono::microseconds delay) {
+Child Fork(Body&& body) {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     const pid_t pid = ::fork();
@@ -31,22 +38,32 @@ std::vector<int> RunAndKill(Body&& body, std::chrono::microseconds delay) {
         ::_exit(0);
     }
     ::close(fds[1]);
-    std::this_thread::sleep_for(delay);
-    if (pid > 0) {
-        ::kill(pid, SIGKILL);
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+    return {pid, fds[0]};
+}
+
+inline void KillAndReap(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
+}
+
+template <typename Body>
+std::vector<int> RunAndKill(Body&& body, std::chrono::microseconds delay) {
+    const Child child = Fork(std::forward<Body>(body));
+    if (child.fd < 0) return {};
+    std::this_thread::sleep_for(delay);
+    KillAndReap(child.pid);
     std::vector<int> reports;
     int value = 0;
     ssize_t n;
-    while ((n = ::read(fds[0], &value, sizeof value)) != 0) {
+    while ((n = ::read(child.fd, &value, sizeof value)) != 0) {
         if (n == sizeof value)
             reports.push_back(value);
         else if (n < 0 && errno != EINTR)
             break;
     }
-    ::close(fds[0]);
+    ::close(child.fd);
     return reports;
 }
 
@@ -55,26 +72,15 @@ std::vector<int> RunAndKill(Body&& body, std::chrono::microseconds delay) {
 // (sanitizers) as in fast ones.
 template <typename Body>
 std::chrono::microseconds TimeToFirstReport(Body&& body) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        body(fds[1]);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
+    const Child child = Fork(std::forward<Body>(body));
+    if (child.fd < 0) return {};
     int value = 0;
-    while (::read(fds[0], &value, sizeof value) < 0 && errno == EINTR) {
+    while (::read(child.fd, &value, sizeof value) < 0 && errno == EINTR) {
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (pid > 0) {
-        ::kill(pid, SIGKILL);
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-    ::close(fds[0]);
+    KillAndReap(child.pid);
+    ::close(child.fd);
     return std::chrono::duration_cast<std::chrono::microseconds>(elapsed);
 }
 
