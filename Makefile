@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PRESET ?= dev
 BUILD := build/$(PRESET)
 
-.PHONY: setup build play test asan clean
+.PHONY: setup build play test asan format format-check clean
 
 setup:
 	./scripts/setup
@@ -24,6 +24,13 @@ asan: setup
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# Every C++ source in the checked-in style (.clang-format at the root).
+format: setup
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check: setup
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf build

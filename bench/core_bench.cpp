@@ -8,13 +8,13 @@
 namespace {
 
 class Spinner : public wk::Component {
-public:
+  public:
     float angle = 0;
     void Update() override { angle += 1.f; }
 };
 
 class Sleeper : public wk::Component {
-public:
+  public:
     void Start() override { StartRoutine(Sleep()); }
     wk::Routine Sleep() {
         for (;;) co_await wk::WaitSeconds(1000);
@@ -29,9 +29,9 @@ void BM_FramePerFrameCalls(benchmark::State& state) {
     engine.Frame(0.0);
     for (auto _ : state) engine.Frame(0.0);
     state.SetItemsProcessed(state.iterations() * n);
-    state.counters["ns_per_call"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * n),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_call"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * n),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FramePerFrameCalls)->Arg(1000);
 
@@ -42,9 +42,9 @@ void BM_FrameWaitingRoutines(benchmark::State& state) {
     for (int i = 0; i < n; ++i) engine.CreateObject("R").AddComponent<Sleeper>();
     engine.Frame(0.0);
     for (auto _ : state) engine.Frame(0.0);
-    state.counters["ns_per_routine"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * n),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_routine"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * n),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameWaitingRoutines)->Arg(1000);
 

@@ -25,7 +25,7 @@ constexpr int kWarmUpSteps = 250;
 
 // Slides its driven body to and fro, as the level's waypoint movers do.
 class Slider : public Component {
-public:
+  public:
     Vec2 home;
     float phase = 0;
     static Vec2 Target(Vec2 home, float phase, std::uint64_t step) {
@@ -36,13 +36,13 @@ public:
         body_->MoveTo(Target(home, phase, engine().time().fixedStepCount + 1));
     }
 
-private:
+  private:
     Body* body_ = nullptr;
 };
 
 // Counts contacts, as the level's components react to them.
 class Counter : public Component {
-public:
+  public:
     int events = 0;
     void OnCollisionEnter(const Collision&) override { ++events; }
     void OnCollisionExit(const Collision&) override { ++events; }
@@ -154,7 +154,7 @@ BENCHMARK(BM_BareStep)->Iterations(3000)->Repetitions(5)->ReportAggregatesOnly(t
 
 // Prints the ratio of the two medians once both have run.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
@@ -169,7 +169,7 @@ public:
             std::printf("engine frame / bare Box2D step: %.2f\n", frame->second / bare->second);
     }
 
-private:
+  private:
     std::map<std::string, double> times_;
 };
 

@@ -3,11 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include "bench_support.h"
-
 #include <filesystem>
 #include <string>
 
+#include "bench_support.h"
 #include "flow/progress.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"

@@ -1,6 +1,5 @@
 // wakeup: the game in a window, single levels, headless runs and developer tools.
 #include <CLI/CLI.hpp>
-
 #include <string>
 #include <utility>
 

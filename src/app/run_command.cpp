@@ -1,10 +1,9 @@
-#include <chrono>
-#include <iostream>
-#include <thread>
-
 #include <SDL_keycode.h>
 
+#include <chrono>
+#include <iostream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "app/commands.h"
 #include "platform/core/engine.h"
@@ -19,12 +18,13 @@ namespace {
 // A level played on its own in the window still sounds like the game: a sound manager that
 // survives the level's own restarts, playing the level music.
 void AddLevelSound(wk::Engine& engine) {
-    nlohmann::json doc = {
-        {"objects",
-         {{{"name", "Sound"},
-           {"surviveLoads", true},
-           {"components",
-            {{{"type", "SoundManager"}, {"playMusicOnStart", true}, {"startMusic", "gameMusic"}}}}}}}};
+    nlohmann::json doc = {{"objects",
+                           {{{"name", "Sound"},
+                             {"surviveLoads", true},
+                             {"components",
+                              {{{"type", "SoundManager"},
+                                {"playMusicOnStart", true},
+                                {"startMusic", "gameMusic"}}}}}}}};
     engine.LoadSceneFromJson("LevelSound", doc, "built-in", wk::LoadMode::Additive);
 }
 
@@ -32,7 +32,8 @@ void AddLevelSound(wk::Engine& engine) {
 std::string NextLevel(const wk::Engine& engine, const std::string& level) {
     auto last = level.rfind('_');
     if (last == std::string::npos) return "";
-    std::string next = level.substr(0, last + 1) + std::to_string(std::stoi(level.substr(last + 1)) + 1);
+    std::string next =
+        level.substr(0, last + 1) + std::to_string(std::stoi(level.substr(last + 1)) + 1);
     return engine.FindSceneFile(next).empty() ? "" : next;
 }
 
@@ -72,8 +73,8 @@ int RunWindow(const RunOptions& o, const CommonOptions& common) {
         // N moves on to the next level (a win leaves a level standing as it is).
         bool n = engine.input().KeyHeld(SDLK_n);
         if (level && n && !nextHeld) {
-            if (std::string next = NextLevel(engine, current); !next.empty() &&
-                                                               LoadFirstScene(engine, next))
+            if (std::string next = NextLevel(engine, current);
+                !next.empty() && LoadFirstScene(engine, next))
                 current = next;
         }
         nextHeld = n;

@@ -8,7 +8,7 @@
 namespace app {
 
 class DemoTicker : public wk::Component {
-public:
+  public:
     std::string label = "demo";
     double interval = 0.5;
     static void Describe(wk::TypeBuilder<DemoTicker>& t) {
@@ -19,7 +19,7 @@ public:
         StartRoutine(Tick());
     }
 
-private:
+  private:
     wk::Routine Tick() {
         for (int n = 1;; ++n) {
             co_await wk::WaitSeconds(interval);

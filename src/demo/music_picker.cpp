@@ -7,7 +7,7 @@
 namespace demo {
 
 class MusicPicker : public wk::Component {
-public:
+  public:
     static void Describe(wk::TypeBuilder<MusicPicker>& t) { t.Op("Play", &MusicPicker::Play); }
     void Play(const std::string& name) {
         if (SoundManager* sounds = SoundManager::instance.get()) sounds->PlayMusic(name, true);

@@ -1,7 +1,6 @@
 // Small components of the Sandbox scene: they make what happens there visible in the log.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -11,7 +10,7 @@ namespace app {
 
 // Logs every entry into its trigger zone.
 class TriggerLogger : public wk::Component {
-public:
+  public:
     std::string label = "zone";
     static void Describe(wk::TypeBuilder<TriggerLogger>& t) {
         t.Setting("label", &TriggerLogger::label);
@@ -20,13 +19,13 @@ public:
         wk::Log::Write(label + ": entered (" + std::to_string(++entries_) + ")");
     }
 
-private:
+  private:
     int entries_ = 0;
 };
 
 // Gone at the first tap, like an ice block.
 class TapVanish : public wk::Component {
-public:
+  public:
     std::string label = "block";
     static void Describe(wk::TypeBuilder<TapVanish>& t) { t.Setting("label", &TapVanish::label); }
     void OnTap() override {
@@ -37,7 +36,7 @@ public:
 
 // The target of animation events: logs the event's argument.
 class EventLogger : public wk::Component {
-public:
+  public:
     std::string label = "event";
     static void Describe(wk::TypeBuilder<EventLogger>& t) {
         t.Setting("label", &EventLogger::label).Op("Log", &EventLogger::LogEvent);

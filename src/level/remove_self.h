@@ -5,7 +5,7 @@
 #include "platform/core/registry.h"
 
 class RemoveSelf : public wk::Component {
-public:
+  public:
     static void Describe(wk::TypeBuilder<RemoveSelf>& t) { t.Op("Remove", &RemoveSelf::Remove); }
 
     void Remove();  // animation event

@@ -11,7 +11,7 @@
 #include "platform/core/registry.h"
 
 class SoundButton : public wk::Component {
-public:
+  public:
     wk::Handle<wk::GameObject> iconMusic;  // all on
     wk::Handle<wk::GameObject> iconSound;  // music off, effects on
     wk::Handle<wk::GameObject> iconMute;   // all off

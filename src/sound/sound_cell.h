@@ -6,7 +6,7 @@
 #include "platform/core/registry.h"
 
 class SoundCell : public wk::Component {
-public:
+  public:
     bool toRemove = false;  // the sweep destroys the object
     bool pause = false;     // held: the player is paused and the object is never swept
     bool stoped = false;    // stopped by StopFX / StopAllFX (informational)

@@ -12,14 +12,33 @@ using wk::GameObject;
 using wk::Handle;
 
 const std::vector<std::string>& SoundManager::GameClipNames() {
-    static const std::vector<std::string> names = {
-        "music",           "gameMusic",        "button_1",        "button_2",
-        "MoveOut",         "ui_star",          "ui_award",        "contact_alarmy_0",
-        "contact_alarmy_1", "contact_alarmy_2", "contact_alarmy_3", "contact_stone",
-        "contact_sand",    "break_ice",        "contact_ice",     "break_sand",
-        "contact_wood",    "fan_on",           "fan_off",         "elevator_click",
-        "spike_on",        "spike_off",        "electricity_on",  "electricity_off",
-        "physic_button_1", "physic_button_2",  "portal_jump"};
+    static const std::vector<std::string> names = {"music",
+                                                   "gameMusic",
+                                                   "button_1",
+                                                   "button_2",
+                                                   "MoveOut",
+                                                   "ui_star",
+                                                   "ui_award",
+                                                   "contact_alarmy_0",
+                                                   "contact_alarmy_1",
+                                                   "contact_alarmy_2",
+                                                   "contact_alarmy_3",
+                                                   "contact_stone",
+                                                   "contact_sand",
+                                                   "break_ice",
+                                                   "contact_ice",
+                                                   "break_sand",
+                                                   "contact_wood",
+                                                   "fan_on",
+                                                   "fan_off",
+                                                   "elevator_click",
+                                                   "spike_on",
+                                                   "spike_off",
+                                                   "electricity_on",
+                                                   "electricity_off",
+                                                   "physic_button_1",
+                                                   "physic_button_2",
+                                                   "portal_jump"};
     return names;
 }
 
@@ -47,14 +66,20 @@ void SoundManager::Describe(wk::TypeBuilder<SoundManager>& t) {
         .Op("PlayOnStart", &SoundManager::PlayOnStart);
 }
 
-wk::AudioSystem& SoundManager::Audio() { return engine().Service<wk::AudioSystem>(); }
+wk::AudioSystem& SoundManager::Audio() {
+    return engine().Service<wk::AudioSystem>();
+}
 
 std::vector<Handle<GameObject>>* SoundManager::Lists(int i) {
     switch (i) {
-        case 0: return &soundClips_ch1;
-        case 1: return &soundClips_ch2;
-        case 2: return &soundClips_ch3;
-        default: return nullptr;
+        case 0:
+            return &soundClips_ch1;
+        case 1:
+            return &soundClips_ch2;
+        case 2:
+            return &soundClips_ch3;
+        default:
+            return nullptr;
     }
 }
 
@@ -137,7 +162,9 @@ void SoundManager::StopMusic() {
     if (AudioSource* player = musicAudioOut.get()) player->Stop();
 }
 
-void SoundManager::PlayOnStart() { PlayMusic(startMusic, false); }
+void SoundManager::PlayOnStart() {
+    PlayMusic(startMusic, false);
+}
 
 // ------------------------------------------------------------------ effects
 

@@ -27,7 +27,7 @@ struct SoundPosition {
 };
 
 class SoundManager : public wk::Component {
-public:
+  public:
     static constexpr const char* kVolumeMusic = "VolumeMusic";
     static constexpr const char* kVolumeSFX = "VolumeSFX";
     static constexpr float kMutedDb = -80;
@@ -85,7 +85,7 @@ public:
     static void StopAllSfx();
     static void Click();
 
-private:
+  private:
     void ApplyStoredSwitches();
     void Sweep();
     void RemoveMarked();

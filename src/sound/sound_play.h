@@ -8,7 +8,7 @@
 #include "platform/core/registry.h"
 
 class SoundPlay : public wk::Component {
-public:
+  public:
     std::string soundName;
     bool playOnAwake = false;
     bool loop = false;
@@ -27,6 +27,6 @@ public:
     static int RndSuffix(int r);
     static int Rnd2Suffix(int r);
 
-private:
+  private:
     void Play(const std::string& clip, bool looping);
 };

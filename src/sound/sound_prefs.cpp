@@ -16,7 +16,9 @@ Hooks StoreHooks() {
             [](const std::string& k, int v) { wk::Prefs::Default().SetInt(k, v); }};
 }
 
-Hooks DefaultHooks() { return StoreHooks(); }
+Hooks DefaultHooks() {
+    return StoreHooks();
+}
 
 Hooks& Current() {
     thread_local Hooks hooks = DefaultHooks();
@@ -24,10 +26,18 @@ Hooks& Current() {
 }
 }  // namespace
 
-int SoundPrefs::GetInt(const std::string& key) { return Current().get(key); }
+int SoundPrefs::GetInt(const std::string& key) {
+    return Current().get(key);
+}
 
-void SoundPrefs::SetInt(const std::string& key, int value) { Current().set(key, value); }
+void SoundPrefs::SetInt(const std::string& key, int value) {
+    Current().set(key, value);
+}
 
-void SoundPrefs::Use(Getter get, Setter set) { Current() = {std::move(get), std::move(set)}; }
+void SoundPrefs::Use(Getter get, Setter set) {
+    Current() = {std::move(get), std::move(set)};
+}
 
-void SoundPrefs::UseDefault() { Current() = DefaultHooks(); }
+void SoundPrefs::UseDefault() {
+    Current() = DefaultHooks();
+}

@@ -7,7 +7,7 @@
 #include <string>
 
 class SoundPrefs {
-public:
+  public:
     using Getter = std::function<int(const std::string& key)>;
     using Setter = std::function<void(const std::string& key, int value)>;
 

@@ -14,4 +14,6 @@ int SoundRandom::Range(int min, int maxExclusive) {
     return std::uniform_int_distribution<int>(min, maxExclusive - 1)(Generator());
 }
 
-void SoundRandom::Seed(std::uint32_t seed) { Generator().seed(seed); }
+void SoundRandom::Seed(std::uint32_t seed) {
+    Generator().seed(seed);
+}

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 class SoundRandom {
-public:
+  public:
     // Uniform in [min, maxExclusive).
     static int Range(int min, int maxExclusive);
     static void Seed(std::uint32_t seed);

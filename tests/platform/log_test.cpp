@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/core/log.h"
+
+#include <gtest/gtest.h>
 
 TEST(Log, CaptureKeepsLinesExactlyAsWritten) {
     wk::Log::Capture capture;

@@ -1,5 +1,6 @@
-#include "platform/core/event.h"
 #include "sound/sound_button.h"
+
+#include "platform/core/event.h"
 #include "sound/sound_test_support.h"
 
 namespace {
@@ -23,7 +24,7 @@ nlohmann::json ButtonScene(nlohmann::json scene, bool buttonFirst) {
 }  // namespace
 
 class SoundButtonTest : public SoundTest {
-protected:
+  protected:
     void Load(bool buttonFirst) {
         engine.LoadSceneFromJson("Main", ButtonScene(ManagerScene(), buttonFirst), "Main.json",
                                  wk::LoadMode::Single);

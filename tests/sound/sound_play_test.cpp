@@ -1,7 +1,8 @@
+#include "sound/sound_play.h"
+
 #include <map>
 
 #include "platform/core/event.h"
-#include "sound/sound_play.h"
 #include "sound/sound_test_support.h"
 
 TEST(SoundPlaySuffix, ShareOfEachSuffixOverAllDraws) {
@@ -15,7 +16,7 @@ TEST(SoundPlaySuffix, ShareOfEachSuffixOverAllDraws) {
 }
 
 class SoundPlayTest : public SoundTest {
-protected:
+  protected:
     // Names of the effect objects made, counted.
     std::map<std::string, int> Made(SoundManager& m) {
         std::map<std::string, int> out;
@@ -59,7 +60,7 @@ TEST_F(SoundPlayTest, PlaysOnStartAndThroughBoundOperations) {
     m.ClearSounds();
 
     wk::GameObject& quiet = *engine.Find("Quiet");
-    wk::CallOperation(quiet, "PlaySound");               // no name: its own soundName
+    wk::CallOperation(quiet, "PlaySound");  // no name: its own soundName
     wk::CallOperation(quiet, "PlaySound", "short");
     ASSERT_EQ(m.soundClips_ch1.size(), 2u);
     EXPECT_EQ(m.soundClips_ch1[0]->name, "sound_fx");

@@ -16,14 +16,13 @@
 #include "sound/sound_random.h"
 
 class SoundTest : public ::testing::Test {
-protected:
+  protected:
     // Clip lengths in seconds.
     static const std::map<std::string, double>& Clips() {
         static const std::map<std::string, double> clips = {
-            {"music", 2.0},    {"gameMusic", 2.0}, {"button_1", 0.1}, {"button_2", 0.1},
-            {"fx", 0.5},       {"short", 0.2},     {"medium", 0.35},  {"hit1", 0.1},
-            {"hit2", 0.1},     {"hit3", 0.1},      {"hit4", 0.1},     {"hit5", 0.1},
-            {"hit6", 0.1},     {"MoveOut", 0.4}};
+            {"music", 2.0}, {"gameMusic", 2.0}, {"button_1", 0.1}, {"button_2", 0.1}, {"fx", 0.5},
+            {"short", 0.2}, {"medium", 0.35},   {"hit1", 0.1},     {"hit2", 0.1},     {"hit3", 0.1},
+            {"hit4", 0.1},  {"hit5", 0.1},      {"hit6", 0.1},     {"MoveOut", 0.4}};
         return clips;
     }
 

@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     // Saves and logs of a test run never touch the player's own data folder.
-    auto data = std::filesystem::temp_directory_path() /
-                ("wakeup-tests-" + std::to_string(getpid()));
+    auto data =
+        std::filesystem::temp_directory_path() / ("wakeup-tests-" + std::to_string(getpid()));
     std::filesystem::create_directories(data);
     wk::paths::SetUserData(data);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,7 +1,6 @@
 #include "level/runner/level_run.h"
 
 #include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/core/engine.h"
@@ -50,7 +49,8 @@ void ApplyDueTaps(wk::Engine& engine, const TapScript& script, std::size_t& next
     while (next < script.taps.size() && script.taps[next].time <= engine.time().time + 1e-9) {
         const ScriptTap& t = script.taps[next++];
         if (t.atPoint) {
-            if (auto* view = engine.screen().levelView) engine.input().Tap(view->WorldToScreen(t.point));
+            if (auto* view = engine.screen().levelView)
+                engine.input().Tap(view->WorldToScreen(t.point));
         } else if (wk::GameObject* g = FindTarget(engine, t.target)) {
             TapObject(*g);
         }
@@ -59,9 +59,12 @@ void ApplyDueTaps(wk::Engine& engine, const TapScript& script, std::size_t& next
 
 std::string RunResult::OutcomeText() const {
     switch (outcome) {
-        case LevelOutcome::Kind::Win: return "win";
-        case LevelOutcome::Kind::Lose: return "lose";
-        default: return "none";
+        case LevelOutcome::Kind::Win:
+            return "win";
+        case LevelOutcome::Kind::Lose:
+            return "lose";
+        default:
+            return "none";
     }
 }
 

@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "level/runner/outcome.h"
 #include "level/runner/tap_script.h"
@@ -34,7 +33,7 @@ struct RunResult {
 void ApplyDueTaps(wk::Engine& engine, const TapScript& script, std::size_t& next);
 
 class LevelRunner {
-public:
+  public:
     // Reads the level file once; throws wk::LoadError when it is missing or broken.
     explicit LevelRunner(const std::string& level);
     // A level given as its scene document (tests, tools), read as if from "<level>.json".
@@ -53,7 +52,7 @@ public:
     RunResult Run(const TapScript& script, double maxSeconds = 30,
                   const std::function<void(wk::Engine&)>& eachFrame = {}) const;
 
-private:
+  private:
     std::string level_, file_;
     std::shared_ptr<const nlohmann::json> doc_;
 };

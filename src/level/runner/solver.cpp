@@ -52,7 +52,8 @@ SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
                          ? std::min(out.noTaps.seconds, 12.0)
                          : 12.0;
     std::vector<double> times;
-    for (double t = 0; t <= horizon + 1e-9; t += o.grid) times.push_back(std::round(t * 1000) / 1000);
+    for (double t = 0; t <= horizon + 1e-9; t += o.grid)
+        times.push_back(std::round(t * 1000) / 1000);
     say("solve " + runner.level() + ": " + std::to_string(targets.size()) + " tappable objects, " +
         std::to_string(times.size()) + " tap times, no taps: " + out.noTaps.OutcomeText());
 
@@ -115,12 +116,11 @@ SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
             if (r.outcome == LevelOutcome::Kind::Win) {
                 if (!out.shortest || r.taps.taps.size() < out.shortest->taps.taps.size())
                     out.shortest = r;
-                if (!out.bestStars || Better(r, *out.bestStars))
-                    out.bestStars = r;
+                if (!out.bestStars || Better(r, *out.bestStars)) out.bestStars = r;
             } else {
-                nextFrontier.push_back(
-                    {level[i].script,
-                     r.outcome == LevelOutcome::Kind::None ? o.runSeconds : r.seconds});
+                nextFrontier.push_back({level[i].script, r.outcome == LevelOutcome::Kind::None
+                                                             ? o.runSeconds
+                                                             : r.seconds});
             }
         }
         if (timeUp) {

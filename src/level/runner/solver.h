@@ -9,11 +9,11 @@
 
 struct SolveOptions {
     int maxTaps = 3;
-    double grid = 0.5;         // seconds between candidate tap times
-    double horizon = 0;        // last candidate tap time; 0: from the untapped run (max 12 s)
+    double grid = 0.5;   // seconds between candidate tap times
+    double horizon = 0;  // last candidate tap time; 0: from the untapped run (max 12 s)
     int threads = 2;
-    double timeLimit = 120;    // wall seconds for the whole search
-    double runSeconds = 30;    // game seconds a single run may last
+    double timeLimit = 120;                            // wall seconds for the whole search
+    double runSeconds = 30;                            // game seconds a single run may last
     std::function<void(const std::string&)> progress;  // a line now and then
 };
 
@@ -22,8 +22,8 @@ struct SolveResult {
     std::optional<RunResult> shortest;   // fewest taps; earliest times among those
     std::optional<RunResult> bestStars;  // most stars; fewest taps among those
     long runs = 0;
-    bool outOfTime = false;              // the time limit ended the search
-    bool complete = false;               // the search ended within the limits
+    bool outOfTime = false;  // the time limit ended the search
+    bool complete = false;   // the search ended within the limits
 };
 
 SolveResult Solve(const LevelRunner& runner, const SolveOptions& options);

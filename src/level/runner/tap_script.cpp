@@ -34,7 +34,8 @@ std::optional<TapScript> TapScript::Parse(const std::string& text, std::string& 
     int index = 0;
     while (start <= text.size()) {
         auto semi = text.find(';', start);
-        std::string entry = Trim(text.substr(start, semi == std::string::npos ? semi : semi - start));
+        std::string entry =
+            Trim(text.substr(start, semi == std::string::npos ? semi : semi - start));
         start = semi == std::string::npos ? text.size() + 1 : semi + 1;
         ++index;
         if (entry.empty()) continue;

@@ -1,11 +1,10 @@
 #include "platform/anim/anim_controller.h"
 
-#include "platform/core/asset_folder.h"
-
 #include <algorithm>
 #include <charconv>
 #include <mutex>
 
+#include "platform/core/asset_folder.h"
 #include "platform/core/load_error.h"
 #include "platform/core/prefab.h"
 
@@ -17,7 +16,7 @@ AssetFolder g_folder("anim", ".json", AssetFolder::Extras::First);
 
 // Lets the value codecs (colours, vectors) report into the controller file.
 class ControllerContext final : public LoadContext {
-public:
+  public:
     explicit ControllerContext(std::string file) : file_(std::move(file)) {}
     const std::string& file() const override { return file_; }
     void DeferReference(const std::string&, const std::string& jsonPath,
@@ -26,15 +25,15 @@ public:
     }
     void DeferCheck(std::function<void()> check) override { check(); }
 
-private:
+  private:
     std::string file_;
 };
 
 const std::map<std::string, AnimProperty>& PropertyNames() {
     static const std::map<std::string, AnimProperty> names = {
-        {"offset", AnimProperty::Offset}, {"scale", AnimProperty::Scale},
+        {"offset", AnimProperty::Offset},     {"scale", AnimProperty::Scale},
         {"rotation", AnimProperty::Rotation}, {"color", AnimProperty::Color},
-        {"alpha", AnimProperty::Alpha},   {"sprite", AnimProperty::Sprite},
+        {"alpha", AnimProperty::Alpha},       {"sprite", AnimProperty::Sprite},
         {"active", AnimProperty::Active}};
     return names;
 }
@@ -90,7 +89,9 @@ void ReadValue(const nlohmann::json& j, AnimProperty prop, AnimKey& key, const s
             key.v = {c.r, c.g, c.b, c.a};
             break;
         }
-        case AnimProperty::Sprite: Codec<std::string>::Read(j, key.sprite, ctx, p); break;
+        case AnimProperty::Sprite:
+            Codec<std::string>::Read(j, key.sprite, ctx, p);
+            break;
         case AnimProperty::Active: {
             bool b = false;
             Codec<bool>::Read(j, b, ctx, p);

@@ -34,10 +34,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/codec.h"
 
@@ -91,7 +90,7 @@ struct AnimController {
 };
 
 class ControllerLibrary {
-public:
+  public:
     // Thread-safe. Throws LoadError when the file is missing or not a valid controller.
     static std::shared_ptr<const AnimController> Get(const std::string& name);
     static std::filesystem::path PathOf(const std::string& name);  // empty when none

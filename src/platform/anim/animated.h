@@ -9,7 +9,7 @@
 namespace wk {
 
 class Animated {
-public:
+  public:
     virtual ~Animated() = default;
     virtual bool AnimateColor(Color) { return false; }
     virtual bool AnimateAlpha(float) { return false; }

@@ -57,9 +57,13 @@ int Animator::GetInteger(const std::string& parameter) const {
     return parameter == "state" ? state_ : 0;
 }
 
-void Animator::Awake() { Reset(); }
+void Animator::Awake() {
+    Reset();
+}
 
-void Animator::OnEnable() { engine().Service<Animation>().Add(this); }
+void Animator::OnEnable() {
+    engine().Service<Animation>().Add(this);
+}
 
 void Animator::OnDisable() {
     if (Animation* a = engine().FindService<Animation>()) a->Remove(this);

@@ -24,7 +24,7 @@
 namespace wk {
 
 class Animator : public Component {
-public:
+  public:
     ControllerRef controller;
     bool realTime = false;
     float speed = 1;
@@ -60,7 +60,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     struct Rest {
         Handle<GameObject> object;
         Vec2 position, scale;
@@ -79,7 +79,7 @@ private:
     int clipState_ = 0;
     const AnimClip* clip_ = nullptr;
     double time_ = 0;
-    bool fresh_ = true;           // the clip has not moved yet: events at its start time are due
+    bool fresh_ = true;             // the clip has not moved yet: events at its start time are due
     std::uint64_t generation_ = 0;  // bumped whenever the clip restarts or changes
     std::vector<Handle<GameObject>> targets_;  // per track of the current clip
     std::vector<bool> missingLogged_;
@@ -88,14 +88,14 @@ private:
 
 // Frame step 5 for every enabled animator.
 class Animation : public Subsystem {
-public:
+  public:
     explicit Animation(Engine&) {}
     void Animate(Engine&, double gameDt, double realDt) override;
     void Add(Animator* a);
     void Remove(Animator* a);
     std::size_t count() const { return animators_.size(); }
 
-private:
+  private:
     std::vector<Handle<Animator>> animators_;
 };
 

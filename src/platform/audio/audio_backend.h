@@ -14,7 +14,7 @@ namespace wk {
 using VoiceId = std::uint64_t;  // 0: no voice
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual std::string_view name() const = 0;
     // Decodes a clip file. `samples` stays owned by the backend until it closes; it may be left

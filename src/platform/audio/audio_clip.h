@@ -16,7 +16,7 @@ struct ClipData {
 };
 
 class AudioClip {
-public:
+  public:
     AudioClip() = default;
     explicit AudioClip(std::shared_ptr<const ClipData> data) : data_(std::move(data)) {}
 
@@ -28,7 +28,7 @@ public:
     const ClipData* data() const { return data_.get(); }
     bool operator==(const AudioClip& o) const { return data_ == o.data_; }
 
-private:
+  private:
     std::shared_ptr<const ClipData> data_;
 };
 

@@ -33,7 +33,9 @@ bool AudioMixer::AddGroup(const std::string& name, const std::string& parent) {
     return true;
 }
 
-bool AudioMixer::HasGroup(const std::string& name) const { return groups_.count(name) != 0; }
+bool AudioMixer::HasGroup(const std::string& name) const {
+    return groups_.count(name) != 0;
+}
 
 float AudioMixer::GroupGain(const std::string& name) const {
     float gain = 1;

@@ -18,7 +18,7 @@ namespace wk {
 class Engine;
 
 class AudioMixer final : public Subsystem {
-public:
+  public:
     static constexpr float kMinDb = -80;  // silence
     static constexpr float kMaxDb = 20;
 
@@ -42,7 +42,7 @@ public:
     bool SetFloat(const std::string& parameter, float dB);
     bool GetFloat(const std::string& parameter, float& dB) const;
 
-private:
+  private:
     struct Group {
         std::string parent;
         float dB = 0;

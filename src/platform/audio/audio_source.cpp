@@ -45,7 +45,9 @@ void AudioSource::OnEnable() {
     if (playOnAwake_) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::OnDestroy() {
     if (system_) {

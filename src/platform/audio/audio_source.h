@@ -16,7 +16,7 @@ namespace wk {
 class AudioSystem;
 
 class AudioSource final : public Component {
-public:
+  public:
     static void Describe(TypeBuilder<AudioSource>& t);
 
     void Awake() override;
@@ -53,7 +53,7 @@ public:
     void ApplyGain();
     void DetachSystem();
 
-private:
+  private:
     AudioSystem* System();
     std::string GroupName() const;
 

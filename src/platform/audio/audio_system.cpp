@@ -95,7 +95,9 @@ void AudioSystem::Register(AudioSource& source) {
         sources_.push_back(&source);
 }
 
-void AudioSystem::Unregister(AudioSource& source) { std::erase(sources_, &source); }
+void AudioSystem::Unregister(AudioSource& source) {
+    std::erase(sources_, &source);
+}
 
 void AudioSystem::RefreshGains() {
     for (AudioSource* s : sources_) s->ApplyGain();

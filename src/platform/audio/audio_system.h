@@ -30,7 +30,7 @@ class Component;
 class Engine;
 
 class AudioSystem final : public Subsystem {
-public:
+  public:
     explicit AudioSystem(Engine& engine);
     ~AudioSystem() override;
 
@@ -60,7 +60,7 @@ public:
     void RemoveSweep(SweepId id);
     void AudioSweep(Engine&) override;
 
-private:
+  private:
     struct Sweep {
         SweepId id;
         Handle<Component> owner;

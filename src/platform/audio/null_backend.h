@@ -9,7 +9,7 @@
 namespace wk {
 
 class NullBackend final : public AudioBackend {
-public:
+  public:
     explicit NullBackend(std::function<double()> now) : now_(std::move(now)) {}
 
     std::string_view name() const override { return "null"; }
@@ -25,7 +25,7 @@ public:
     bool IsPlaying(VoiceId v) const override;
     void Release(VoiceId v) override { voices_.erase(v); }
 
-private:
+  private:
     struct Voice {
         double length = 0;
         bool loop = false;

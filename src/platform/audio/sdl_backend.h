@@ -13,7 +13,7 @@ struct Mix_Chunk;
 namespace wk {
 
 class SdlBackend final : public AudioBackend {
-public:
+  public:
     // Opens the sound device; null (with `error`) when it cannot.
     static std::unique_ptr<SdlBackend> Open(std::string& error);
     ~SdlBackend() override;
@@ -29,7 +29,7 @@ public:
     bool IsPlaying(VoiceId v) const override;
     void Release(VoiceId v) override;
 
-private:
+  private:
     SdlBackend() = default;
     int ChannelOf(VoiceId v) const;  // -1 when the voice no longer owns one
     int FreeChannel();

@@ -12,7 +12,7 @@ namespace wk {
 bool IsPlainAssetName(const std::string& name);
 
 class AssetFolder {
-public:
+  public:
     enum class Extras { First, Last };  // searched before or after the built-in folder
 
     AssetFolder(std::string subfolder, std::string extension, Extras extras)
@@ -23,7 +23,7 @@ public:
     // Extras searched first are searched newest first; extras searched last, oldest first.
     void AddSearchDir(const std::filesystem::path& dir);
 
-private:
+  private:
     std::string subfolder_, extension_;
     Extras extras_;
     mutable std::mutex mutex_;

@@ -7,18 +7,18 @@
 namespace wk {
 
 class AsyncOp {
-public:
+  public:
     virtual ~AsyncOp() = default;
     virtual bool Done() const = 0;
 };
 
 // A simple operation finished by its owner on the main loop.
 class ManualOp : public AsyncOp {
-public:
+  public:
     bool Done() const override { return done_; }
     void Finish() { done_ = true; }
 
-private:
+  private:
     bool done_ = false;
 };
 

@@ -51,8 +51,7 @@ std::optional<DateTime> DateTime::Parse(const std::string& text) {
         consumed != static_cast<int>(text.size()))
         return std::nullopt;
     if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > DaysInMonth(d.year, d.month) ||
-        d.hour < 0 || d.hour > 23 || d.minute < 0 || d.minute > 59 || d.second < 0 ||
-        d.second > 59)
+        d.hour < 0 || d.hour > 23 || d.minute < 0 || d.minute > 59 || d.second < 0 || d.second > 59)
         return std::nullopt;
     return d;
 }

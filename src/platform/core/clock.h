@@ -26,7 +26,7 @@ struct DateTime {
 };
 
 class ClockSource {
-public:
+  public:
     virtual ~ClockSource() = default;
     // Monotonic seconds since the source was made.
     virtual double Now() const = 0;
@@ -35,18 +35,18 @@ public:
 };
 
 class SystemClock final : public ClockSource {
-public:
+  public:
     SystemClock();
     double Now() const override;
     DateTime WallNow() const override;
     bool IsVirtual() const override { return false; }
 
-private:
+  private:
     std::int64_t startNanos_;
 };
 
 class VirtualClock final : public ClockSource {
-public:
+  public:
     explicit VirtualClock(DateTime wallStart = {2026, 1, 1, 12, 0, 0}) : wallStart_(wallStart) {}
     double Now() const override { return now_; }
     DateTime WallNow() const override { return wallStart_.AddSeconds(now_); }
@@ -54,7 +54,7 @@ public:
     void Advance(double seconds) { now_ += seconds; }
     void SetWallStart(DateTime d) { wallStart_ = d; }
 
-private:
+  private:
     double now_ = 0;
     DateTime wallStart_;
 };

@@ -5,11 +5,10 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/handle.h"
 #include "platform/core/load_error.h"
@@ -22,7 +21,7 @@ class Component;
 
 // What a codec may ask of the load in progress.
 class LoadContext {
-public:
+  public:
     virtual ~LoadContext() = default;
     virtual const std::string& file() const = 0;
     [[noreturn]] void Fail(const std::string& path, const std::string& message) const {
@@ -147,7 +146,7 @@ struct Codec<std::vector<T>> {
 //   static void Describe(wk::FieldSet<Entry>& f) { f.Field("Name", &Entry::Name); }
 template <class S>
 class FieldSet {
-public:
+  public:
     FieldSet(S& target, const nlohmann::json& j, LoadContext& ctx, const std::string& path)
         : target_(target), j_(j), ctx_(ctx), path_(path) {}
     template <class M>
@@ -165,7 +164,7 @@ public:
         }
     }
 
-private:
+  private:
     S& target_;
     const nlohmann::json& j_;
     LoadContext& ctx_;
@@ -174,15 +173,17 @@ private:
 };
 
 template <class S>
-struct Codec<S, std::enable_if_t<std::is_class_v<S> &&
-                                 requires(FieldSet<S>& f) { S::Describe(f); }>> {
-    static void Read(const nlohmann::json& j, S& out, LoadContext& ctx, const std::string& p) {
-        if (!j.is_object()) ctx.Fail(p, "expected an object, got " + DescribeJsonType(j));
-        FieldSet<S> f(out, j, ctx, p);
-        S::Describe(f);
-        f.CheckUnknown();
-    }
-};
+    struct Codec < S,
+    std::enable_if_t < std::is_class_v<S>&& requires(FieldSet<S>& f) {
+    S::Describe(f);
+} >> {static void Read(const nlohmann::json& j, S& out, LoadContext& ctx, const std::string& p){
+         if (!j.is_object()) ctx.Fail(p, "expected an object, got " + DescribeJsonType(j));
+FieldSet<S> f(out, j, ctx, p);
+S::Describe(f);
+f.CheckUnknown();
+}  // namespace wk
+}
+;
 
 // An object reference: a path (see LoadContext::DeferReference) or null.
 template <>
@@ -214,9 +215,9 @@ struct Codec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
 
 }  // namespace wk
 
-#define WK_ENUM_NAMES(E, ...)                                     \
-    template <>                                                   \
-    struct wk::EnumNames<E> {                                     \
-        static constexpr bool defined = true;                     \
-        static constexpr std::array names{__VA_ARGS__};           \
+#define WK_ENUM_NAMES(E, ...)                           \
+    template <>                                         \
+    struct wk::EnumNames<E> {                           \
+        static constexpr bool defined = true;           \
+        static constexpr std::array names{__VA_ARGS__}; \
     }

@@ -6,7 +6,9 @@
 
 namespace wk {
 
-Engine& Component::engine() const { return object_->engine(); }
+Engine& Component::engine() const {
+    return object_->engine();
+}
 
 const std::string& Component::TypeName() const {
     static const std::string kUnregistered = "Component";
@@ -27,9 +29,13 @@ RoutineId Component::StartRoutine(Routine routine) {
     return engine().StartRoutine(*this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineId id) { engine().StopRoutine(id); }
+void Component::StopRoutine(RoutineId id) {
+    engine().StopRoutine(id);
+}
 
-void Component::StopAllRoutines() { engine().StopRoutinesOf(*this); }
+void Component::StopAllRoutines() {
+    engine().StopRoutinesOf(*this);
+}
 
 void Component::Invoke(const std::string& operation, double delay) {
     const OperationDesc* op = type_ ? type_->FindOperation(operation) : nullptr;
@@ -37,14 +43,17 @@ void Component::Invoke(const std::string& operation, double delay) {
         Log::Write("Invoke: " + TypeName() + " has no operation " + operation);
         return;
     }
-    engine().Invoke(*this, [this, op] { op->call(*this, nullptr); }, delay);
+    engine().Invoke(
+        *this, [this, op] { op->call(*this, nullptr); }, delay);
 }
 
 void Component::InvokeFn(std::function<void()> fn, double delay) {
     engine().Invoke(*this, std::move(fn), delay);
 }
 
-void Component::CancelInvoke() { engine().CancelInvokes(*this); }
+void Component::CancelInvoke() {
+    engine().CancelInvokes(*this);
+}
 
 bool Component::CallOperation(const std::string& name) {
     const OperationDesc* op = type_ ? type_->FindOperation(name) : nullptr;

@@ -17,7 +17,7 @@ struct TypeDesc;
 struct Collision;  // defined by the physics module
 
 class Component : public Tracked {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -60,7 +60,7 @@ public:
     // Calls a bindable operation of this component by name; false when it has none.
     bool CallOperation(const std::string& name);
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     friend class SceneBuilder;

@@ -73,9 +73,13 @@ Engine& Engine::Current() {
     return *t_current;
 }
 
-Engine* Engine::CurrentOrNull() { return t_current; }
+Engine* Engine::CurrentOrNull() {
+    return t_current;
+}
 
-VirtualClock* Engine::virtualClock() { return dynamic_cast<VirtualClock*>(clock_.get()); }
+VirtualClock* Engine::virtualClock() {
+    return dynamic_cast<VirtualClock*>(clock_.get());
+}
 
 void Engine::AddSubsystem(std::type_index type, std::unique_ptr<Subsystem> s) {
     Subsystem* raw = s.get();
@@ -155,8 +159,7 @@ void Engine::Frame(double realDelta) {
     // 5. animation and tweens; 6. audio and drawing
     for (std::size_t i = 0; i < ordered_.size(); ++i) ordered_[i]->Animate(*this, gameDelta, delta);
     for (std::size_t i = 0; i < ordered_.size(); ++i) ordered_[i]->AudioSweep(*this);
-    for (std::size_t i = 0; i < ordered_.size(); ++i)
-        ordered_[i]->Draw(*this, time_.StepAlpha());
+    for (std::size_t i = 0; i < ordered_.size(); ++i) ordered_[i]->Draw(*this, time_.StepAlpha());
 
     CollectGarbage();
 }
@@ -611,8 +614,8 @@ void Engine::FinishBackgroundOps() {
     for (std::size_t i = 0; i < pendingLoads_.size();) {
         PendingLoad& p = pendingLoads_[i];
         // On a virtual clock the load always completes on the next frame, so runs repeat.
-        bool ready = virtualClock() ||
-                     p.data.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        bool ready =
+            virtualClock() || p.data.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         if (p.frame >= time_.frameCount || !ready) {
             ++i;
             continue;
@@ -620,8 +623,8 @@ void Engine::FinishBackgroundOps() {
         PendingLoad done = std::move(p);
         pendingLoads_.erase(pendingLoads_.begin() + static_cast<std::ptrdiff_t>(i));
         try {
-            done.op->scene = &LoadSceneFromJson(done.op->sceneName, done.data.get(), done.file,
-                                                done.mode);
+            done.op->scene =
+                &LoadSceneFromJson(done.op->sceneName, done.data.get(), done.file, done.mode);
         } catch (const LoadError& e) {
             done.op->error = e.what();
             Log::Write(std::string("Scene load failed: ") + e.what());
@@ -721,13 +724,21 @@ void Engine::ResumeRoutines(bool fixedStepPhase) {
             case WaitKind::RealSeconds:
                 ready = time_.frameCount > w.frame && time_.realtime + 1e-9 >= w.until;
                 break;
-            case WaitKind::NextFrame: ready = time_.frameCount > w.frame; break;
-            case WaitKind::FixedStep: ready = time_.fixedStepCount > w.step; break;
+            case WaitKind::NextFrame:
+                ready = time_.frameCount > w.frame;
+                break;
+            case WaitKind::FixedStep:
+                ready = time_.fixedStepCount > w.step;
+                break;
             case WaitKind::Operation:
                 ready = time_.frameCount > w.frame && (!w.op || w.op->Done());
                 break;
-            case WaitKind::Until: ready = !w.predicate || w.predicate(); break;
-            case WaitKind::None: ready = true; break;
+            case WaitKind::Until:
+                ready = !w.predicate || w.predicate();
+                break;
+            case WaitKind::None:
+                ready = true;
+                break;
         }
         if (!ready) continue;
         RoutineId outer = running_;
@@ -745,7 +756,8 @@ void Engine::ResumeRoutines(bool fixedStepPhase) {
 }
 
 void Engine::Invoke(Component& owner, std::function<void()> fn, double delay) {
-    delayed_.push_back({Handle<Component>(&owner), time_.time + std::max(0.0, delay), std::move(fn)});
+    delayed_.push_back(
+        {Handle<Component>(&owner), time_.time + std::max(0.0, delay), std::move(fn)});
 }
 
 void Engine::CancelInvokes(const Component& owner) {

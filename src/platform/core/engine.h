@@ -36,7 +36,7 @@ enum class LoadMode { Single, Additive };
 
 // A background scene load or unload. Done on a later frame; `error` is empty on success.
 class SceneOp : public AsyncOp {
-public:
+  public:
     bool Done() const override { return done; }
     bool done = false;
     std::string error;
@@ -50,7 +50,7 @@ const std::string& LayerName(int layer);
 inline constexpr int kIgnoreRaycastLayer = 2;
 
 class Engine {
-public:
+  public:
     explicit Engine(std::unique_ptr<ClockSource> clock = nullptr);  // null: a virtual clock
     ~Engine();
     Engine(const Engine&) = delete;
@@ -116,7 +116,7 @@ public:
                             GameObject* parent = nullptr);
     GameObject* Instantiate(const PrefabRef& prefab, Vec2 position, float rotation = 0,
                             GameObject* parent = nullptr);
-    void Destroy(GameObject* obj);  // now
+    void Destroy(GameObject* obj);                // now
     void Destroy(GameObject* obj, double delay);  // after `delay` seconds of game time
     void Destroy(Component* c);
     GameObject* Find(std::string_view path) const;  // "Root/Child" in any loaded scene
@@ -162,7 +162,7 @@ public:
     void OnActiveChanged(GameObject& root);
     void OnComponentEnabledChanged(Component& c);
 
-private:
+  private:
     friend class GameObject;
     struct RoutineSlot {
         RoutineId id;
@@ -202,8 +202,8 @@ private:
     void DestroyTree(GameObject& obj);
     void PlaceInScene(std::unique_ptr<GameObject> obj, Scene& scene);
     std::unique_ptr<GameObject> DetachObject(GameObject& obj);
-    GameObject* InstantiateJson(const nlohmann::json& node, const std::string& file,
-                                Scene& scene, GameObject* parent, Vec2 position, float rotation);
+    GameObject* InstantiateJson(const nlohmann::json& node, const std::string& file, Scene& scene,
+                                GameObject* parent, Vec2 position, float rotation);
     void ForEachInScene(const Scene& s, const std::function<void(GameObject&)>& fn) const;
 
     std::unique_ptr<ClockSource> clock_;

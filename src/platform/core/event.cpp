@@ -27,7 +27,8 @@ void Event::Fire() const {
     auto targets = targets_;
     auto listeners = listeners_;
     for (auto& t : targets)
-        if (GameObject* obj = t.object.get()) CallOperation(*obj, t.operation, t.argument, t.component);
+        if (GameObject* obj = t.object.get())
+            CallOperation(*obj, t.operation, t.argument, t.component);
     for (auto& fn : listeners) fn();
 }
 
@@ -61,22 +62,20 @@ void Codec<Event>::Read(const nlohmann::json& j, Event& out, LoadContext& ctx,
     LoadContext* c = &ctx;
     for (std::size_t i = 0; i < j.size(); ++i) {
         std::string ep = p + "/" + std::to_string(i);
-        ctx.DeferReference(j[i]["target"].get<std::string>(), ep + "/target",
-                           [event, i, c, ep](GameObject* obj) {
-                               auto& t = event->target(i);
-                               t.object = obj;
-                               bool offered = false;
-                               for (auto& comp : obj->components()) {
-                                   if (!comp->type()) continue;
-                                   if (!t.component.empty() && comp->type()->name != t.component)
-                                       continue;
-                                   offered = offered || comp->type()->FindOperation(t.operation);
-                               }
-                               if (!offered)
-                                   c->Fail(ep + "/op", "no component of \"" + obj->name +
-                                                           "\" offers the operation \"" +
-                                                           t.operation + "\"");
-                           });
+        ctx.DeferReference(
+            j[i]["target"].get<std::string>(), ep + "/target", [event, i, c, ep](GameObject* obj) {
+                auto& t = event->target(i);
+                t.object = obj;
+                bool offered = false;
+                for (auto& comp : obj->components()) {
+                    if (!comp->type()) continue;
+                    if (!t.component.empty() && comp->type()->name != t.component) continue;
+                    offered = offered || comp->type()->FindOperation(t.operation);
+                }
+                if (!offered)
+                    c->Fail(ep + "/op", "no component of \"" + obj->name +
+                                            "\" offers the operation \"" + t.operation + "\"");
+            });
     }
 }
 

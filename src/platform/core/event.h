@@ -5,10 +5,9 @@
 // In a scene: [{"target": "GameManager", "op": "ads_Next"},
 //              {"target": "Menus/Win", "component": "WinMenu", "op": "Hide", "arg": 1}]
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/codec.h"
 #include "platform/core/handle.h"
@@ -18,7 +17,7 @@ namespace wk {
 class GameObject;
 
 class Event {
-public:
+  public:
     struct Target {
         Handle<GameObject> object;
         std::string component;  // empty: every component of the object that offers the operation
@@ -37,7 +36,7 @@ public:
     Target& target(std::size_t i) { return targets_[i]; }
     bool empty() const { return targets_.empty() && listeners_.empty(); }
 
-private:
+  private:
     std::vector<Target> targets_;
     std::vector<std::function<void()>> listeners_;
 };

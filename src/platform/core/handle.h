@@ -8,7 +8,7 @@ namespace wk {
 
 // Base of everything a handle can point at. Destruction (Kill) ends the life token.
 class Tracked {
-public:
+  public:
     Tracked() : life_(std::make_shared<char>(0)) {}
     Tracked(const Tracked&) = delete;
     Tracked& operator=(const Tracked&) = delete;
@@ -16,16 +16,16 @@ public:
     bool Alive() const { return life_ != nullptr; }
     std::weak_ptr<char> LifeToken() const { return life_; }
 
-protected:
+  protected:
     void Kill() { life_.reset(); }
 
-private:
+  private:
     std::shared_ptr<char> life_;
 };
 
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* p) : ptr_(p) {
@@ -43,7 +43,7 @@ public:
     bool operator==(const T* p) const { return get() == p; }
     void reset() { *this = Handle(); }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<char> life_;
 };

@@ -25,8 +25,9 @@ void Input::Dispatch() {
         // Copy: a handler may add or remove handlers.
         auto handlers = handlers_;
         for (auto& entry : handlers) {
-            bool stillThere = std::any_of(handlers_.begin(), handlers_.end(),
-                                          [&](const Entry& x) { return x.handler == entry.handler; });
+            bool stillThere = std::any_of(handlers_.begin(), handlers_.end(), [&](const Entry& x) {
+                return x.handler == entry.handler;
+            });
             if (stillThere && entry.handler->OnPointer(e)) break;
         }
     }

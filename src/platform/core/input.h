@@ -16,14 +16,14 @@ struct PointerEvent {
 };
 
 class PointerHandler {
-public:
+  public:
     virtual ~PointerHandler() = default;
     // True when the handler takes the event (it then reaches no later handler).
     virtual bool OnPointer(const PointerEvent& e) = 0;
 };
 
 class Input {
-public:
+  public:
     void Push(const PointerEvent& e) { queue_.push_back(e); }
     void Tap(Vec2 screen) {
         Push({PointerEvent::Kind::Down, screen});
@@ -40,7 +40,7 @@ public:
     bool pointerDown() const { return down_; }
     Vec2 pointerPosition() const { return position_; }
 
-private:
+  private:
     struct Entry {
         PointerHandler* handler;
         int priority;

@@ -7,7 +7,7 @@
 namespace wk {
 
 class LoadError : public std::runtime_error {
-public:
+  public:
     LoadError(std::string file, std::string jsonPath, const std::string& message)
         : std::runtime_error(file + ": " + (jsonPath.empty() ? "/" : jsonPath) + ": " + message),
           file_(std::move(file)),
@@ -17,7 +17,7 @@ public:
     const std::string& jsonPath() const { return path_; }
     const std::string& message() const { return message_; }
 
-private:
+  private:
     std::string file_, path_, message_;
 };
 

@@ -36,9 +36,13 @@ void Log::SetFile(const std::filesystem::path& path) {
     g_file.open(path, std::ios::app);
 }
 
-void Log::SetEcho(bool on) { t_echo = on; }
+void Log::SetEcho(bool on) {
+    t_echo = on;
+}
 
-Log::Capture::Capture() : outer_(t_capture) { t_capture = this; }
+Log::Capture::Capture() : outer_(t_capture) {
+    t_capture = this;
+}
 
 Log::Capture::~Capture() {
     // Captures close in reverse order of opening on their thread.

@@ -9,7 +9,7 @@
 namespace wk {
 
 class Log {
-public:
+  public:
     static void Write(std::string_view line);
 
     // The log file (appended to). An empty path closes it.
@@ -19,7 +19,7 @@ public:
 
     // Collects every line written on the creating thread while it lives. Captures nest.
     class Capture {
-    public:
+      public:
         Capture();
         ~Capture();
         Capture(const Capture&) = delete;
@@ -29,7 +29,7 @@ public:
         std::size_t Count(std::string_view line) const;
         void Clear() { lines_.clear(); }
 
-    private:
+      private:
         friend class Log;
         std::vector<std::string> lines_;
         Capture* outer_;

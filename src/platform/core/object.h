@@ -3,11 +3,10 @@
 // parent, and components. Objects are owned by their scene (roots) or their parent (children);
 // everyone else holds weak handles.
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
@@ -20,7 +19,7 @@ class Engine;
 class Scene;
 
 class GameObject final : public Tracked {
-public:
+  public:
     GameObject(Engine& engine, std::string name);
     ~GameObject() override;
 
@@ -54,7 +53,7 @@ public:
     GameObject* parent() const { return parent_; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
     GameObject* Find(std::string_view path);  // "Child/Grandchild", relative to this
-    std::string Path() const;                  // from the scene root: "Root/Child"
+    std::string Path() const;                 // from the scene root: "Root/Child"
     void SetParent(GameObject* newParent, bool keepWorldPosition = true);
 
     // --- components
@@ -83,7 +82,7 @@ public:
     std::string sourceFile;
     bool surviveLoads = false;
 
-private:
+  private:
     friend class Engine;
     friend class Scene;
     friend class SceneBuilder;

@@ -14,7 +14,9 @@ std::filesystem::path FromEnv(const char* name, const char* fallback) {
 }
 }  // namespace
 
-std::filesystem::path Assets() { return FromEnv("WAKEUP_ASSETS", WAKEUP_ASSET_DIR); }
+std::filesystem::path Assets() {
+    return FromEnv("WAKEUP_ASSETS", WAKEUP_ASSET_DIR);
+}
 std::filesystem::path GeneratedAssets() {
     return FromEnv("WAKEUP_GEN_ASSETS", WAKEUP_GEN_ASSET_DIR);
 }

@@ -32,7 +32,9 @@ std::filesystem::path PrefabLibrary::PathOf(const std::string& name) {
     return g_folder.PathOf(name);
 }
 
-bool PrefabLibrary::Exists(const std::string& name) { return !PathOf(name).empty(); }
+bool PrefabLibrary::Exists(const std::string& name) {
+    return !PathOf(name).empty();
+}
 
 std::shared_ptr<const nlohmann::json> PrefabLibrary::Get(const std::string& name) {
     {

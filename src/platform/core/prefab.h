@@ -3,10 +3,9 @@
 // setting names one; the engine copies it into a scene at a position.
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/codec.h"
 
@@ -18,7 +17,7 @@ struct PrefabRef {
 };
 
 class PrefabLibrary {
-public:
+  public:
     // Thread-safe: background loads and solver engines read prefabs concurrently.
     // Throws LoadError when the prefab is missing or not valid JSON.
     static std::shared_ptr<const nlohmann::json> Get(const std::string& name);

@@ -12,12 +12,11 @@
 //   WK_COMPONENT(Fan)   // in fan.cpp
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/codec.h"
 #include "platform/core/component.h"
@@ -40,7 +39,7 @@ struct OperationDesc {
 
 struct TypeDesc {
     std::string name;
-    int order = 0;  // set-up order: lower first within a scene load
+    int order = 0;          // set-up order: lower first within a scene load
     bool tappable = false;  // reacts to taps (tools that search tap sequences look for these)
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> make;
@@ -52,20 +51,20 @@ struct TypeDesc {
 };
 
 class Registry {
-public:
+  public:
     static Registry& Instance();
     void Add(std::unique_ptr<TypeDesc> desc);
     const TypeDesc* Find(std::string_view name) const;
     const TypeDesc* Find(std::type_index type) const;
     std::vector<std::string> Names() const;
 
-private:
+  private:
     std::vector<std::unique_ptr<TypeDesc>> types_;
 };
 
 template <class T>
 class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(TypeDesc& d) : d_(d) {}
 
     TypeBuilder& Order(int order) {
@@ -78,8 +77,7 @@ public:
     }
     // Members of base classes count too.
     template <class M, class B>
-        requires std::is_base_of_v<B, T>
-    TypeBuilder& Setting(std::string name, M B::*member) {
+    requires std::is_base_of_v<B, T> TypeBuilder& Setting(std::string name, M B::*member) {
         d_.settings.push_back(
             {std::move(name),
              [member](Component& c, const json& j, LoadContext& ctx, const std::string& path) {
@@ -88,16 +86,14 @@ public:
         return *this;
     }
     template <class B>
-        requires std::is_base_of_v<B, T>
-    TypeBuilder& Op(std::string name, void (B::*fn)()) {
-        d_.operations.push_back(
-            {std::move(name), [fn](Component& c, const json&) { (static_cast<T&>(c).*fn)(); },
-             false});
+    requires std::is_base_of_v<B, T> TypeBuilder& Op(std::string name, void (B::*fn)()) {
+        d_.operations.push_back({std::move(name),
+                                 [fn](Component& c, const json&) { (static_cast<T&>(c).*fn)(); },
+                                 false});
         return *this;
     }
     template <class A, class B>
-        requires std::is_base_of_v<B, T>
-    TypeBuilder& Op(std::string name, void (B::*fn)(A)) {
+    requires std::is_base_of_v<B, T> TypeBuilder& Op(std::string name, void (B::*fn)(A)) {
         using Arg = std::decay_t<A>;
         d_.operations.push_back({std::move(name),
                                  [fn](Component& c, const json& arg) {
@@ -109,7 +105,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     TypeDesc& d_;
 };
 
@@ -127,8 +123,8 @@ bool RegisterComponent(const char* name) {
 
 }  // namespace wk
 
-#define WK_COMPONENT_NAMED(Type, Name) \
-    namespace {                        \
+#define WK_COMPONENT_NAMED(Type, Name)                                     \
+    namespace {                                                            \
     const bool wk_registered_##Type = ::wk::RegisterComponent<Type>(Name); \
     }
 #define WK_COMPONENT(Type) WK_COMPONENT_NAMED(Type, #Type)

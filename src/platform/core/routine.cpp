@@ -45,9 +45,15 @@ void WaitSeconds::await_suspend(Routine::Handle h) const {
 void WaitRealSeconds::await_suspend(Routine::Handle h) const {
     Begin(h, WaitKind::RealSeconds).until = Engine::Current().time().realtime + seconds;
 }
-void NextFrame::await_suspend(Routine::Handle h) const { Begin(h, WaitKind::NextFrame); }
-void NextFixedStep::await_suspend(Routine::Handle h) const { Begin(h, WaitKind::FixedStep); }
-void WaitFor::await_suspend(Routine::Handle h) const { Begin(h, WaitKind::Operation).op = op; }
+void NextFrame::await_suspend(Routine::Handle h) const {
+    Begin(h, WaitKind::NextFrame);
+}
+void NextFixedStep::await_suspend(Routine::Handle h) const {
+    Begin(h, WaitKind::FixedStep);
+}
+void WaitFor::await_suspend(Routine::Handle h) const {
+    Begin(h, WaitKind::Operation).op = op;
+}
 void WaitUntil::await_suspend(Routine::Handle h) const {
     Begin(h, WaitKind::Until).predicate = predicate;
 }

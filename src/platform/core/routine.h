@@ -24,15 +24,15 @@ enum class WaitKind { None, GameSeconds, RealSeconds, NextFrame, FixedStep, Oper
 
 struct WaitState {
     WaitKind kind = WaitKind::None;
-    double until = 0;          // game or real time at which the wait ends
-    std::uint64_t frame = 0;   // frame in which the routine suspended
-    std::uint64_t step = 0;    // fixed-step count when it suspended
+    double until = 0;         // game or real time at which the wait ends
+    std::uint64_t frame = 0;  // frame in which the routine suspended
+    std::uint64_t step = 0;   // fixed-step count when it suspended
     AsyncOpPtr op;
     std::function<bool()> predicate;
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitState wait;
         Routine get_return_object() {
@@ -59,7 +59,7 @@ public:
         return h;
     }
 
-private:
+  private:
     Handle h_;
 };
 

@@ -9,7 +9,7 @@
 namespace wk {
 
 class Scene {
-public:
+  public:
     Scene(std::string n, int handle) : name(std::move(n)), id(handle) {}
     std::string name;
     int id;
@@ -19,7 +19,7 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
     GameObject* Find(std::string_view path) const;  // "Root/Child"
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     std::vector<std::unique_ptr<GameObject>> roots_;

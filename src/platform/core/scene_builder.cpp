@@ -8,12 +8,14 @@
 
 namespace wk {
 namespace {
-const std::set<std::string> kObjectFields = {"name",  "tag",      "layer",      "active",
-                                             "position", "z",     "rotation",   "scale",
+const std::set<std::string> kObjectFields = {"name",       "tag",      "layer",       "active",
+                                             "position",   "z",        "rotation",    "scale",
                                              "components", "children", "surviveLoads"};
 const std::set<std::string> kInstanceOnly = {"prefab", "overrides"};
 
-std::string Child(const std::string& path, const std::string& key) { return path + "/" + key; }
+std::string Child(const std::string& path, const std::string& key) {
+    return path + "/" + key;
+}
 }  // namespace
 
 SceneBuilder::SceneBuilder(Engine& engine, Scene* scene, std::string file)
@@ -63,7 +65,8 @@ void SceneBuilder::ApplyOverride(nlohmann::json& base, const std::string& key,
     std::size_t start = 0;
     while (start < childPath.size()) {
         auto slash = childPath.find('/', start);
-        std::string seg = childPath.substr(start, slash == std::string::npos ? slash : slash - start);
+        std::string seg =
+            childPath.substr(start, slash == std::string::npos ? slash : slash - start);
         start = slash == std::string::npos ? childPath.size() : slash + 1;
         nlohmann::json* next = nullptr;
         if (target->contains("children"))
@@ -73,7 +76,8 @@ void SceneBuilder::ApplyOverride(nlohmann::json& base, const std::string& key,
         target = next;
         if (target->contains("prefab")) {
             // Pass the rest down to the nested instance.
-            std::string rest = start < childPath.size() ? childPath.substr(start) + ":" + type : type;
+            std::string rest =
+                start < childPath.size() ? childPath.substr(start) + ":" + type : type;
             nlohmann::json& ov = (*target)["overrides"][rest];
             for (auto s = settings.begin(); s != settings.end(); ++s) ov[s.key()] = s.value();
             return;
@@ -119,28 +123,33 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const nlohmann::json& raw,
                                             : "unknown field \"" + it.key() + "\"");
 
     std::string name;
-    if (node.contains("name")) Codec<std::string>::Read(node["name"], name, *this, Child(path, "name"));
+    if (node.contains("name"))
+        Codec<std::string>::Read(node["name"], name, *this, Child(path, "name"));
     auto obj = std::make_unique<GameObject>(engine_, name);
     GameObject* o = obj.get();
     o->parent_ = parent;
     o->source = std::make_shared<const nlohmann::json>(node);
     o->sourceFile = file_;
-    if (node.contains("tag")) Codec<std::string>::Read(node["tag"], o->tag, *this, Child(path, "tag"));
+    if (node.contains("tag"))
+        Codec<std::string>::Read(node["tag"], o->tag, *this, Child(path, "tag"));
     if (node.contains("layer")) {
         const auto& l = node["layer"];
         if (l.is_string()) {
             o->layer = LayerFromName(l.get<std::string>());
-            if (o->layer < 0) Fail(Child(path, "layer"), "unknown layer \"" + l.get<std::string>() + "\"");
+            if (o->layer < 0)
+                Fail(Child(path, "layer"), "unknown layer \"" + l.get<std::string>() + "\"");
         } else {
             Codec<int>::Read(l, o->layer, *this, Child(path, "layer"));
             if (o->layer < 0 || o->layer > 31) Fail(Child(path, "layer"), "layers are 0 to 31");
         }
     }
     bool active = true;
-    if (node.contains("active")) Codec<bool>::Read(node["active"], active, *this, Child(path, "active"));
+    if (node.contains("active"))
+        Codec<bool>::Read(node["active"], active, *this, Child(path, "active"));
     o->activeSelf_ = active;
     if (node.contains("surviveLoads"))
-        Codec<bool>::Read(node["surviveLoads"], o->surviveLoads, *this, Child(path, "surviveLoads"));
+        Codec<bool>::Read(node["surviveLoads"], o->surviveLoads, *this,
+                          Child(path, "surviveLoads"));
     if (node.contains("position"))
         Codec<Vec2>::Read(node["position"], o->localPosition, *this, Child(path, "position"));
     if (node.contains("z")) Codec<float>::Read(node["z"], o->z, *this, Child(path, "z"));

@@ -12,10 +12,9 @@
 //               "children": [<added>], "components": [<added>]}
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/codec.h"
 #include "platform/core/object.h"
@@ -26,7 +25,7 @@ class Engine;
 class Scene;
 
 class SceneBuilder final : public LoadContext {
-public:
+  public:
     // `scene` is where absolute paths are looked up first (with the roots being built).
     SceneBuilder(Engine& engine, Scene* scene, std::string file);
 
@@ -46,14 +45,14 @@ public:
     // A prefab instance node merged with its prefab (recursively); other nodes unchanged.
     nlohmann::json Expand(const nlohmann::json& node, const std::string& path) const;
 
-private:
+  private:
     struct Ref {
         std::string objectPath, jsonPath;
         GameObject* from;
         std::function<void(GameObject*)> assign;
     };
-    void ApplyOverride(nlohmann::json& base, const std::string& key,
-                       const nlohmann::json& settings, const std::string& path) const;
+    void ApplyOverride(nlohmann::json& base, const std::string& key, const nlohmann::json& settings,
+                       const std::string& path) const;
     GameObject* Lookup(const std::string& path, GameObject* from) const;
 
     Engine& engine_;

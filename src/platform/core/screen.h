@@ -14,7 +14,7 @@ class RenderTarget;  // platform/render/render_target.h
 
 // The level camera, as seen by taps.
 class LevelView {
-public:
+  public:
     virtual ~LevelView() = default;
     virtual Vec2 ScreenToWorld(Vec2 screenPx) const = 0;
     virtual Vec2 WorldToScreen(Vec2 world) const = 0;
@@ -23,7 +23,7 @@ public:
 
 // Drawn after every camera, in ascending order.
 class Overlay {
-public:
+  public:
     virtual ~Overlay() = default;
     virtual void DrawOverlay(RenderTarget& target) = 0;
 };

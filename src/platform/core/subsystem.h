@@ -5,7 +5,7 @@ namespace wk {
 class Engine;
 
 class Subsystem {
-public:
+  public:
     virtual ~Subsystem() = default;
     // Frame step 1: pump platform events into Input.
     virtual void PollEvents(Engine&) {}

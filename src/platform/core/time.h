@@ -17,7 +17,7 @@ struct Time {
     std::uint64_t frameCount = 0;
     std::uint64_t fixedStepCount = 0;
     bool inFixedStep = false;
-    double fixedAccumulator = 0;   // game time not yet consumed by fixed steps
+    double fixedAccumulator = 0;  // game time not yet consumed by fixed steps
 
     // Fraction of a fixed step between the last step and now, for drawing in between.
     double StepAlpha() const { return fixedAccumulator / kFixedStep; }

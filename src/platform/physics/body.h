@@ -40,7 +40,7 @@ struct Pose {
 };
 
 class Body final : public Component {
-public:
+  public:
     static void Describe(TypeBuilder<Body>& t);
     Body() = default;
     ~Body() override;
@@ -112,7 +112,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class Collider;
     friend class PhysicsWorld;
 

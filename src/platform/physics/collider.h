@@ -23,7 +23,7 @@ class GameObject;
 class PhysicsWorld;
 
 class Collider : public Component {
-public:
+  public:
     ~Collider() override;
 
     // Settings shared by every shape; each collider type calls this from its Describe.
@@ -62,7 +62,7 @@ public:
     void OnDisable() final;
     void OnDestroy() final;
 
-protected:
+  protected:
     Collider() = default;
     // Shapes in the collider object's local space, before its scale. Called whenever the
     // fixtures are (re)built.
@@ -74,7 +74,7 @@ protected:
     // After a change of shape settings: the same contacts go on if the shapes still touch.
     void ShapeChanged();
 
-private:
+  private:
     friend class Body;
     void ForEachOwnContact(const std::function<void(b2Contact*)>& fn);
     friend class PhysicsWorld;

@@ -8,62 +8,62 @@
 namespace wk {
 
 class BoxCollider final : public Collider {
-public:
+  public:
     static void Describe(TypeBuilder<BoxCollider>& t);
     Vec2 size() const { return size_; }
     void SetSize(Vec2 size);
     float angle() const { return angle_; }
     void SetAngle(float degrees);
 
-protected:
+  protected:
     void BuildShapes() override;
 
-private:
+  private:
     Vec2 size_{1, 1};
     float angle_ = 0;
 };
 
 class CircleCollider final : public Collider {
-public:
+  public:
     static void Describe(TypeBuilder<CircleCollider>& t);
     float radius() const { return radius_; }
     void SetRadius(float radius);
 
-protected:
+  protected:
     void BuildShapes() override;
 
-private:
+  private:
     float radius_ = 0.5f;
 };
 
 // Any simple polygon: convex ones of up to 8 points are one shape, others are cut into triangles.
 class PolygonCollider final : public Collider {
-public:
+  public:
     static void Describe(TypeBuilder<PolygonCollider>& t);
     const std::vector<Vec2>& points() const { return points_; }
     void SetPoints(std::vector<Vec2> points);
 
-protected:
+  protected:
     void BuildShapes() override;
 
-private:
+  private:
     std::vector<Vec2> points_{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
 };
 
 // A line through the points (a closed one with `loop`). Two-sided unless `oneSided`: then bodies
 // meet it only from the left of the walk along the points (the top of a floor drawn left to right).
 class EdgeCollider final : public Collider {
-public:
+  public:
     static void Describe(TypeBuilder<EdgeCollider>& t);
     const std::vector<Vec2>& points() const { return points_; }
     void SetPoints(std::vector<Vec2> points);
     bool loop() const { return loop_; }
     bool oneSided() const { return oneSided_; }
 
-protected:
+  protected:
     void BuildShapes() override;
 
-private:
+  private:
     std::vector<Vec2> points_{{-0.5f, 0}, {0.5f, 0}};
     bool loop_ = false;
     bool oneSided_ = false;

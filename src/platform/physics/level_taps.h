@@ -9,7 +9,7 @@ class Engine;
 class PhysicsWorld;
 
 class LevelTaps final : public PointerHandler {
-public:
+  public:
     static constexpr int kPriority = 100;
     LevelTaps(Engine& engine, PhysicsWorld& world);
     ~LevelTaps() override;
@@ -18,7 +18,7 @@ public:
 
     bool OnPointer(const PointerEvent& e) override;
 
-private:
+  private:
     Engine& engine_;
     PhysicsWorld& world_;
 };

@@ -1,7 +1,5 @@
 #include "platform/physics/physics_world.h"
 
-#include "platform/render/pose_source.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -9,11 +7,11 @@
 #include "platform/physics/b2_convert.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/level_taps.h"
+#include "platform/render/pose_source.h"
 
 namespace wk {
 namespace {
-bool InterpolatedBodyPose(const GameObject& obj, double stepAlpha, Vec2& position,
-                          float& rotation);
+bool InterpolatedBodyPose(const GameObject& obj, double stepAlpha, Vec2& position, float& rotation);
 }  // namespace
 
 namespace {
@@ -37,12 +35,12 @@ int Depth(const GameObject& o) {
 
 // Records only: nothing of ours may run while Box2D steps.
 class PhysicsWorld::Listener final : public b2ContactListener {
-public:
+  public:
     explicit Listener(PhysicsWorld& world) : world_(world) {}
     void BeginContact(b2Contact* contact) override { world_.BeginTouch(contact); }
     void EndContact(b2Contact* contact) override { world_.EndTouch(contact); }
 
-private:
+  private:
     PhysicsWorld& world_;
 };
 

@@ -36,7 +36,7 @@ class GameObject;
 class LevelTaps;
 
 class PhysicsWorld final : public Subsystem {
-public:
+  public:
     static constexpr int kVelocityIterations = 8;
     static constexpr int kPositionIterations = 3;
 
@@ -77,7 +77,7 @@ public:
     std::size_t bodyCount() const { return bodies_.size(); }  // Body components in the world
     std::size_t colliderCount() const { return colliders_.size(); }
 
-private:
+  private:
     friend class Body;
     friend class Collider;
     class Listener;

@@ -10,7 +10,9 @@ View Camera::CurrentView() const {
     return {gameObject().Position(), size, s.width, s.height};
 }
 
-void Camera::OnEnable() { engine().Service<Renderer>().Add(this); }
+void Camera::OnEnable() {
+    engine().Service<Renderer>().Add(this);
+}
 
 void Camera::OnDisable() {
     if (Renderer* r = engine().FindService<Renderer>()) r->Remove(this);

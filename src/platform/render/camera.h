@@ -42,7 +42,7 @@ struct View {
 };
 
 class Camera : public Component, public LevelView {
-public:
+  public:
     float size = 5;
     ClearMode clear = ClearMode::Sky;
     Color skyColor{0.56f, 0.83f, 1.f, 1.f};

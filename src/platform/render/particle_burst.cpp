@@ -38,7 +38,9 @@ void ParticleBurst::Play() {
     }
 }
 
-void ParticleBurst::Stop() { particles_.clear(); }
+void ParticleBurst::Stop() {
+    particles_.clear();
+}
 
 void ParticleBurst::Advance(double dt) {
     if (!(dt > 0) || particles_.empty()) return;

@@ -23,7 +23,7 @@
 namespace wk {
 
 class ParticleBurst : public Component {
-public:
+  public:
     struct Particle {
         Vec2 position, velocity;
         float age = 0, lifetime = 1;
@@ -78,7 +78,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     std::vector<Particle> particles_;
     std::mt19937 rng_;
     int seededWith_ = 0;

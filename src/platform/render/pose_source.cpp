@@ -10,8 +10,12 @@ namespace {
 std::atomic<PoseSource> g_source{nullptr};
 }  // namespace
 
-void SetPoseSource(PoseSource source) { g_source.store(source); }
-PoseSource GetPoseSource() { return g_source.load(); }
+void SetPoseSource(PoseSource source) {
+    g_source.store(source);
+}
+PoseSource GetPoseSource() {
+    return g_source.load();
+}
 
 DrawnPose PoseForDrawing(const GameObject& obj, double stepAlpha) {
     DrawnPose out;

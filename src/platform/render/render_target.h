@@ -9,7 +9,7 @@ struct SDL_Texture;
 namespace wk {
 
 class RenderTarget {
-public:
+  public:
     virtual ~RenderTarget() = default;
     virtual SDL_Renderer* sdl() = 0;  // null when headless
     virtual int width() const = 0;    // output pixels

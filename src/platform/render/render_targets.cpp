@@ -41,8 +41,8 @@ SurfacePtr SdlTarget::ReadFrame() {
     if (!renderer_) return nullptr;
     SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!s) return nullptr;
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels,
-                             s->pitch) != 0) {
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) !=
+        0) {
         Log::Write(std::string("Renderer: cannot read the frame: ") + SDL_GetError());
         return nullptr;
     }
@@ -138,7 +138,9 @@ WindowTarget::~WindowTarget() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void WindowTarget::Present() { SDL_RenderPresent(renderer_); }
+void WindowTarget::Present() {
+    SDL_RenderPresent(renderer_);
+}
 
 bool WindowTarget::UpdateSize() {
     int w = 0, h = 0, ww = 0, wh = 0;

@@ -18,20 +18,20 @@ namespace wk {
 bool SavePng(SDL_Surface* surface, const std::filesystem::path& file);
 
 class NullTarget final : public RenderTarget {
-public:
+  public:
     NullTarget(int w, int h) : w_(w), h_(h) {}
     SDL_Renderer* sdl() override { return nullptr; }
     int width() const override { return w_; }
     int height() const override { return h_; }
     SDL_Texture* Sprite(const std::string&, int, int) override { return nullptr; }
 
-private:
+  private:
     int w_, h_;
 };
 
 // Shared by the drawing outputs: an SDL renderer and its sprite textures.
 class SdlTarget : public RenderTarget {
-public:
+  public:
     ~SdlTarget() override;
     SDL_Renderer* sdl() override { return renderer_; }
     int width() const override { return w_; }
@@ -46,7 +46,7 @@ public:
     // Re-reads the output size (window resized); true when it changed.
     virtual bool UpdateSize() { return false; }
 
-protected:
+  protected:
     void Attach(SDL_Renderer* r, int w, int h);
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SpriteCache> cache_;
@@ -54,14 +54,14 @@ protected:
 };
 
 class SurfaceTarget final : public SdlTarget {
-public:
+  public:
     // Null when the surface or its renderer cannot be made.
     static std::unique_ptr<SurfaceTarget> Create(int w, int h);
     ~SurfaceTarget() override;
     SDL_Surface* surface() { return surface_; }
     SurfacePtr ReadFrame() override;
 
-private:
+  private:
     SDL_Surface* surface_ = nullptr;
 };
 
@@ -72,7 +72,7 @@ struct WindowOptions {
 };
 
 class WindowTarget final : public SdlTarget {
-public:
+  public:
     // Starts SDL video. Null (logged) when no window can be opened.
     static std::unique_ptr<WindowTarget> Create(const WindowOptions& o);
     ~WindowTarget() override;
@@ -83,7 +83,7 @@ public:
     float pixelScaleX() const { return scaleX_; }
     float pixelScaleY() const { return scaleY_; }
 
-private:
+  private:
     SDL_Window* window_ = nullptr;
     float scaleX_ = 1, scaleY_ = 1;
 };

@@ -14,7 +14,9 @@
 
 namespace wk {
 namespace {
-Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+}
 
 template <class L, class P>
 void AddTo(L& list, P* p, std::uint64_t& seq) {
@@ -112,10 +114,18 @@ void Renderer::Remove(Camera* c) {
         engine_.screen().levelView = nullptr;
     RefreshLevelView();
 }
-void Renderer::Add(SpriteRenderer* s) { AddTo(sprites_, s, nextSeq_); }
-void Renderer::Remove(SpriteRenderer* s) { RemoveFrom(sprites_, s); }
-void Renderer::Add(ParticleBurst* p) { AddTo(bursts_, p, nextSeq_); }
-void Renderer::Remove(ParticleBurst* p) { RemoveFrom(bursts_, p); }
+void Renderer::Add(SpriteRenderer* s) {
+    AddTo(sprites_, s, nextSeq_);
+}
+void Renderer::Remove(SpriteRenderer* s) {
+    RemoveFrom(sprites_, s);
+}
+void Renderer::Add(ParticleBurst* p) {
+    AddTo(bursts_, p, nextSeq_);
+}
+void Renderer::Remove(ParticleBurst* p) {
+    RemoveFrom(bursts_, p);
+}
 
 std::vector<Camera*> Renderer::Cameras() const {
     std::vector<const Registered<Camera>*> live;
@@ -252,10 +262,9 @@ void Renderer::DrawSprite(SpriteRenderer& s, const View& v, double stepAlpha) {
     Vec2 c = v.ToScreen(pose.position);
     float reach = 0.5f * std::sqrt(w * w + h * h);
     const float sw = static_cast<float>(v.width), sh = static_cast<float>(v.height);
-    if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > sw || c.y - reach > sh)
-        return;
-    SDL_Texture* tex = target_->Sprite(s.sprite, static_cast<int>(std::ceil(w)),
-                                       static_cast<int>(std::ceil(h)));
+    if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > sw || c.y - reach > sh) return;
+    SDL_Texture* tex =
+        target_->Sprite(s.sprite, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
     if (!tex) return;
     SDL_SetTextureColorMod(tex, Byte(s.color.r), Byte(s.color.g), Byte(s.color.b));
     SDL_SetTextureAlphaMod(tex, Byte(a));

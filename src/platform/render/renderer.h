@@ -28,7 +28,7 @@ class SpriteRenderer;
 struct View;
 
 class Renderer : public Subsystem {
-public:
+  public:
     enum class Output { Null, Offscreen, Window };
 
     explicit Renderer(Engine& engine);
@@ -67,7 +67,7 @@ public:
     void Animate(Engine& engine, double gameDt, double realDt) override;
     void Draw(Engine& engine, double stepAlpha) override;
 
-private:
+  private:
     struct Entry {
         int order;
         float z;

@@ -1,7 +1,5 @@
 #include "platform/render/sprite_cache.h"
 
-#include "platform/core/asset_folder.h"
-
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -11,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/core/asset_folder.h"
 #include "platform/core/log.h"
 
 namespace wk {
@@ -18,9 +17,13 @@ namespace {
 AssetFolder g_folder("art", ".svg", AssetFolder::Extras::Last);
 }  // namespace
 
-std::filesystem::path ArtLibrary::PathOf(const std::string& name) { return g_folder.PathOf(name); }
+std::filesystem::path ArtLibrary::PathOf(const std::string& name) {
+    return g_folder.PathOf(name);
+}
 
-void ArtLibrary::AddSearchDir(const std::filesystem::path& dir) { g_folder.AddSearchDir(dir); }
+void ArtLibrary::AddSearchDir(const std::filesystem::path& dir) {
+    g_folder.AddSearchDir(dir);
+}
 
 SDL_Surface* ArtLibrary::Rasterise(const std::string& name, int w, int h) {
     auto path = PathOf(name);
@@ -97,7 +100,9 @@ int SpriteCache::Bucket(int px) {
     return std::clamp(std::max(size, px), 8, kMaxSize);
 }
 
-SpriteCache::~SpriteCache() { Clear(); }
+SpriteCache::~SpriteCache() {
+    Clear();
+}
 
 void SpriteCache::Clear() {
     for (auto& [key, tex] : textures_)

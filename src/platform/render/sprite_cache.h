@@ -19,7 +19,7 @@ struct SDL_Surface;
 namespace wk {
 
 class ArtLibrary {
-public:
+  public:
     // data/art/<name>.svg, else the extra folders in the order added; empty when none.
     static std::filesystem::path PathOf(const std::string& name);
     // Fallback folders (test fixtures, tools). Thread-safe.
@@ -31,7 +31,7 @@ public:
 };
 
 class SpriteCache {
-public:
+  public:
     static constexpr int kMaxSize = 4096;
 
     explicit SpriteCache(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -48,7 +48,7 @@ public:
     std::size_t textureCount() const { return textures_.size(); }
     int rasterisations() const { return rasterisations_; }
 
-private:
+  private:
     SDL_Renderer* renderer_;
     std::map<std::tuple<std::string, int, int>, SDL_Texture*> textures_;
     std::set<std::string> missing_;

@@ -5,7 +5,9 @@
 
 namespace wk {
 
-void SpriteRenderer::OnEnable() { engine().Service<Renderer>().Add(this); }
+void SpriteRenderer::OnEnable() {
+    engine().Service<Renderer>().Add(this);
+}
 
 void SpriteRenderer::OnDisable() {
     if (Renderer* r = engine().FindService<Renderer>()) r->Remove(this);

@@ -17,7 +17,7 @@
 namespace wk {
 
 class SpriteRenderer : public Component, public Animated {
-public:
+  public:
     std::string sprite;
     Vec2 size{1, 1};
     Color color;

@@ -9,22 +9,41 @@ namespace wk {
 void WindowEvents::Handle(Engine& engine, const SDL_Event& e) {
     Input& in = engine.input();
     switch (e.type) {
-        case SDL_QUIT: engine.Quit(); break;
+        case SDL_QUIT:
+            engine.Quit();
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: engine.Quit(); break;
-                case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    engine.Quit();
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimised_ = true;
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: unfocused_ = true; break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused_ = false; break;
-                default: break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    minimised_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    unfocused_ = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    unfocused_ = false;
+                    break;
+                default:
+                    break;
             }
             UpdatePause(engine);
             break;
-        case SDL_APP_WILLENTERBACKGROUND: background_ = true; UpdatePause(engine); break;
-        case SDL_APP_DIDENTERFOREGROUND: background_ = false; UpdatePause(engine); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            background_ = true;
+            UpdatePause(engine);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            background_ = false;
+            UpdatePause(engine);
+            break;
 
         // Touches synthesised from the mouse or mice from touches are off (hints), but a
         // platform may still send them: the mouse from a touch is dropped here.
@@ -63,8 +82,11 @@ void WindowEvents::Handle(Engine& engine, const SDL_Event& e) {
             break;
         }
         case SDL_KEYDOWN:
-        case SDL_KEYUP: in.SetKey(static_cast<int>(e.key.keysym.sym), e.type == SDL_KEYDOWN); break;
-        default: break;
+        case SDL_KEYUP:
+            in.SetKey(static_cast<int>(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+            break;
+        default:
+            break;
     }
 }
 

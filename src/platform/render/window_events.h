@@ -12,7 +12,7 @@ namespace wk {
 class Engine;
 
 class WindowEvents {
-public:
+  public:
     // Output size in pixels and the window-coordinate to pixel factors.
     void SetOutput(int width, int height, float scaleX, float scaleY) {
         width_ = width;
@@ -22,7 +22,7 @@ public:
     }
     void Handle(Engine& engine, const SDL_Event& e);
 
-private:
+  private:
     void UpdatePause(Engine& engine);
 
     int width_ = 1280, height_ = 720;

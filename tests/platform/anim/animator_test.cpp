@@ -1,10 +1,11 @@
+#include "platform/anim/animator.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/sprite_renderer.h"
@@ -18,7 +19,7 @@ using json = nlohmann::json;
 
 // Records the animation events it receives, with the game and real time they came at.
 class AnimProbe : public wk::Component {
-public:
+  public:
     struct Hit {
         std::string what;
         double time;
@@ -28,8 +29,8 @@ public:
         t.Op("Hit", &AnimProbe::OnHit).Op("Jump", &AnimProbe::Jump).Op("Hide", &AnimProbe::Hide);
     }
     void OnHit(const json& arg) {
-        hits.push_back({arg.is_string() ? arg.get<std::string>() : arg.dump(),
-                        engine().time().realtime});
+        hits.push_back(
+            {arg.is_string() ? arg.get<std::string>() : arg.dump(), engine().time().realtime});
     }
     // Switches the animator to clip 2 from inside an event.
     void Jump() { gameObject().GetComponent<wk::Animator>()->SetState(2); }
@@ -43,7 +44,7 @@ public:
 
 // A second receiver: events reach every component that offers the operation.
 class AnimProbeTwin : public AnimProbe {
-public:
+  public:
     static void Describe(wk::TypeBuilder<AnimProbeTwin>& t) {
         t.Op("Hit", &AnimProbeTwin::TwinHit);
     }
@@ -388,7 +389,8 @@ TEST(AnimController, ScenesLoadControllersByNameAndRejectBadOnes) {
             << what;
     }
     EXPECT_THROW(engine.LoadSceneFromJson("Missing", json::parse(R"({"objects": [{"components": [
-        {"type": "Animator", "controller": "NoSuchController"}]}]})"), "Missing.json"),
+        {"type": "Animator", "controller": "NoSuchController"}]}]})"),
+                                          "Missing.json"),
                  wk::LoadError);
 }
 

@@ -1,8 +1,9 @@
+#include "platform/audio/audio_clip.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/audio_test_support.h"
 #include "platform/core/engine.h"

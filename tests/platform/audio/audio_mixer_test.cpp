@@ -1,6 +1,7 @@
+#include "platform/audio/audio_mixer.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"

@@ -1,10 +1,11 @@
+#include "platform/audio/audio_source.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
-#include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/audio_test_support.h"
 #include "platform/core/engine.h"
@@ -13,7 +14,7 @@
 namespace {
 
 class NullSourceTest : public ::testing::Test {
-protected:
+  protected:
     NullSourceTest() : audio(engine.Service<wk::AudioSystem>()) {
         audio.SetClipFolder(dir.Path());
         audio.DefineClip("half", 0.5);

@@ -19,7 +19,7 @@ struct WavSpec {
     int channels = 1;
     int bits = 16;
     int frames = 11025;
-    bool oddChunkFirst = false;   // a 3-byte chunk (padded) before "fmt "
+    bool oddChunkFirst = false;         // a 3-byte chunk (padded) before "fmt "
     std::uint32_t claimedDataSize = 0;  // non-zero: the size written in the data header
 };
 

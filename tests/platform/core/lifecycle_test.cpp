@@ -31,8 +31,8 @@ TEST(LifeCycle, CreationOfTheWholeLoadBeforeAnyStartInSetUpOrder) {
     wk::Engine engine;
     engine.LoadSceneFromJson("S", ThreeObjects(), "S.json");
     // The early type is created first; nothing has started yet; B is inactive so not created.
-    std::vector<std::string> expected = {"c.Awake", "c.OnEnable", "a.Awake",
-                                         "a.OnEnable", "d.Awake", "d.OnEnable"};
+    std::vector<std::string> expected = {"c.Awake",    "c.OnEnable", "a.Awake",
+                                         "a.OnEnable", "d.Awake",    "d.OnEnable"};
     EXPECT_EQ(Journal(), expected);
     engine.Frame(1.0 / 60);
     EXPECT_GT(IndexOf("a.Start"), IndexOf("d.OnEnable"));
@@ -100,7 +100,8 @@ TEST(LifeCycle, TemplateCopiesArePlacedAndIndependent) {
     auto& scene = engine.LoadSceneFromJson("S", json::parse(R"({"objects": [
       {"name": "Template", "active": false, "components": [{"type": "Probe", "id": "t", "count": 3,
         "target": "./Part"}], "children": [{"name": "Part"}]}
-    ]})"), "S.json");
+    ]})"),
+                                           "S.json");
     wk::GameObject* templ = scene.Find("Template");
     wk::GameObject* copy = engine.Instantiate(*templ, {2, 3});
     ASSERT_NE(copy, nullptr);
@@ -121,7 +122,8 @@ TEST(LifeCycle, BoundEventsCallOperationsWithArguments) {
       {"name": "Src", "components": [{"type": "Probe", "id": "src",
         "onPing": [{"target": "Dst", "op": "Add", "arg": 5}, {"target": "Dst", "op": "Add", "arg": 2}]}]},
       {"name": "Dst", "components": [{"type": "Probe", "id": "dst"}]}
-    ]})"), "S.json");
+    ]})"),
+                                           "S.json");
     scene.Find("Src")->GetComponent<probe::Probe>()->onPing.Fire();
     EXPECT_EQ(scene.Find("Dst")->GetComponent<probe::Probe>()->count, 7);
 }

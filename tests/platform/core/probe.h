@@ -15,7 +15,7 @@ inline std::vector<std::string>& Journal() {
 }
 
 class Probe : public wk::Component {
-public:
+  public:
     std::string id;
     int count = 0;
     float speed = 0;
@@ -43,13 +43,13 @@ public:
 
     int updates = 0, fixedUpdates = 0;
 
-private:
+  private:
     void Log(const std::string& what) { Journal().push_back(id + "." + what); }
 };
 
 // Same moments, but set up before every other type.
 class EarlyProbe : public Probe {
-public:
+  public:
     static void Describe(wk::TypeBuilder<EarlyProbe>& t) {
         t.Setting("id", &EarlyProbe::id).Order(-100);
     }

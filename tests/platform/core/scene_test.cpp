@@ -61,7 +61,8 @@ TEST(Scenes, PrefabInstancesTakeOverrides) {
     auto& s = engine.LoadSceneFromJson("S", json::parse(R"({"objects": [
       {"prefab": "Crate", "name": "Crate 2", "position": [4, 1],
        "overrides": {"Probe": {"count": 9}, "Lid:Probe": {"id": "lid2"}}}
-    ]})"), "S.json");
+    ]})"),
+                                       "S.json");
     wk::GameObject* crate = s.Find("Crate 2");
     ASSERT_NE(crate, nullptr);
     EXPECT_EQ(crate->Position(), wk::Vec2(4, 1));

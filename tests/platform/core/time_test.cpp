@@ -6,7 +6,7 @@ namespace {
 
 // Counts how its routines and delayed calls progress.
 class Waiter : public wk::Component {
-public:
+  public:
     int gameWaits = 0, realWaits = 0, frames = 0, steps = 0, delayed = 0;
     void Start() override {
         StartRoutine(GameLoop());
@@ -48,9 +48,9 @@ TEST(Time, FixedStepsPerFrameDelta) {
         double delta, scale;
         int frames, steps;
     } cases[] = {
-        {0.02, 1, 1, 1},    {0.02, 1, 10, 10},   {1.0 / 60, 1, 60, 50}, {0.05, 1, 1, 2},
-        {0.05, 1, 2, 5},    {0.5, 1, 1, 5},      // capped at 0.1 s a frame
-        {0.02, 0, 10, 0},   {0.02, 0.5, 10, 5}, {0.01, 2, 3, 3},       {0.0, 1, 5, 0},
+        {0.02, 1, 1, 1},  {0.02, 1, 10, 10},  {1.0 / 60, 1, 60, 50}, {0.05, 1, 1, 2},
+        {0.05, 1, 2, 5},  {0.5, 1, 1, 5},  // capped at 0.1 s a frame
+        {0.02, 0, 10, 0}, {0.02, 0.5, 10, 5}, {0.01, 2, 3, 3},       {0.0, 1, 5, 0},
     };
     for (const auto& c : cases) {
         double acc = 0;

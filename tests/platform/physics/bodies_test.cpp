@@ -40,7 +40,7 @@ TEST_F(Bodies, AForceActsOverExactlyTheNextStep) {
 
 // Flings the bodies of its children as soon as its object comes to life.
 class Popper : public Component {
-public:
+  public:
     void OnEnable() override {
         for (auto& child : gameObject().children())
             if (auto* b = child->GetComponent<Body>()) b->AddForce({0, 500});

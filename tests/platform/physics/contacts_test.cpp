@@ -10,7 +10,7 @@ namespace {
 using ::testing::ElementsAre;
 
 class Contacts : public PhysicsTest {
-protected:
+  protected:
     // Steps until `r` has heard something, at most `limit` steps.
     bool StepUntil(Recorder& r, int limit = 200) {
         for (int i = 0; i < limit && r.heard.empty(); ++i) Step();

@@ -17,7 +17,7 @@ namespace wk::test {
 
 // Every event and tap its object hears, as "enter Floor", "trigger-exit Zone", "tap".
 class Recorder : public Component {
-public:
+  public:
     std::vector<std::string> heard;
     std::vector<Collision> collisions;
     std::function<void(const std::string&, const Collision&)> react;
@@ -28,7 +28,7 @@ public:
     void OnTriggerExit(const Collision& c) override { Note("trigger-exit", c); }
     void OnTap() override { heard.push_back("tap"); }
 
-private:
+  private:
     void Note(const std::string& what, const Collision& c) {
         const GameObject* other = c.otherColliderObject.get();
         heard.push_back(what + " " + (other ? other->name : "(gone)"));
@@ -39,7 +39,7 @@ private:
 
 // Pixels to world: x right, y down, `scale` world units per pixel, origin at the top-left.
 class TestView : public LevelView {
-public:
+  public:
     float scale = 1;
     std::uint32_t mask = ~0u;
     Vec2 ScreenToWorld(Vec2 px) const override { return {px.x * scale, -px.y * scale}; }
@@ -48,7 +48,7 @@ public:
 };
 
 class PhysicsTest : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
 
     PhysicsWorld& world() { return engine.Service<PhysicsWorld>(); }

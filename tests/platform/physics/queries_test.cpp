@@ -133,7 +133,7 @@ struct TapCase {
 };
 
 class Taps : public Queries, public ::testing::WithParamInterface<TapCase> {
-protected:
+  protected:
     TestView view;
     void SetUp() override { engine.screen().levelView = &view; }
     void TearDown() override { engine.screen().levelView = nullptr; }
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 class TapRouting : public Queries {
-protected:
+  protected:
     TestView view;
     void SetUp() override {
         view.scale = 0.5f;
@@ -230,7 +230,7 @@ TEST_F(TapRouting, GoesToTheCollidersObjectOnlyAfterTheInterfaceLetsItPass) {
     engine.input().Tap({4, 4});
     engine.Frame(Time::kFixedStep);
     EXPECT_THAT(lidLog->heard, ElementsAre("tap"));
-    EXPECT_THAT(crateLog->heard, IsEmpty());  // the body's object is not the one tapped
+    EXPECT_THAT(crateLog->heard, IsEmpty());              // the body's object is not the one tapped
     EXPECT_THAT(switchedOff->heard, ElementsAre("tap"));  // as with contacts
     engine.input().RemoveHandler(&ui);
 

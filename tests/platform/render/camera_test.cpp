@@ -1,6 +1,7 @@
+#include "platform/render/camera.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/render/camera.h"
 #include "platform/render/render_support.h"
 
 namespace {

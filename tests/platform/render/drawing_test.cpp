@@ -3,8 +3,8 @@
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/pose_source.h"
-#include "platform/render/sprite_renderer.h"
 #include "platform/render/render_support.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace {
 
@@ -27,13 +27,20 @@ TEST(Drawing, CamerasCullByLayerAndDrawInDepthOrder) {
     const Case cases[] = {
         {"one camera sees only Default", nullptr, kRed, kTestSky, kTestSky},
         {"a depth-only camera on top adds the Water layer",
-         {{"clear", "depth"}, {"depth", 1}, {"cullingMask", {"Water"}}}, kRed, kGreen, kTestSky},
+         {{"clear", "depth"}, {"depth", 1}, {"cullingMask", {"Water"}}},
+         kRed,
+         kGreen,
+         kTestSky},
         {"a sky camera on top wipes what the first drew",
-         {{"clear", "sky"}, {"skyColor", "#800080"}, {"depth", 1}, {"cullingMask", {4}}}, kPurple,
-         kGreen, kPurple},
+         {{"clear", "sky"}, {"skyColor", "#800080"}, {"depth", 1}, {"cullingMask", {4}}},
+         kPurple,
+         kGreen,
+         kPurple},
         {"a camera below draws first and is wiped by the sky of the one above",
          {{"clear", "sky"}, {"skyColor", "#800080"}, {"depth", -1}, {"cullingMask", "everything"}},
-         kRed, kTestSky, kTestSky},
+         kRed,
+         kTestSky,
+         kTestSky},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,8 +147,8 @@ TEST(Drawing, ChildrenInactiveObjectsAndDisabledRenderers) {
 
 TEST(Drawing, SkySpriteFillsTheScreenBehindTheWorld) {
     Offscreen o;
-    o.Load({rt::CameraJson({{"skySprite", "test_sky"}}),
-            rt::SpriteJson("Red", "test_red", {0, 0})});
+    o.Load(
+        {rt::CameraJson({{"skySprite", "test_sky"}}), rt::SpriteJson("Red", "test_red", {0, 0})});
     auto frame = o.Shot();
     for (auto [x, y] : {std::pair{0, 0}, {159, 0}, {0, 89}, {159, 89}})
         EXPECT_EQ(PixelAt(frame.get(), x, y), (Rgb{128, 0, 128})) << x << "," << y;
@@ -155,8 +162,8 @@ TEST(Drawing, MissingPictureIsLoggedOnceAndDrawsNothing) {
     o.Shot();
     auto frame = o.Shot();
     EXPECT_EQ(PixelAt(frame.get(), 80, 45), kTestSky);
-    EXPECT_EQ(
-        cap.Count("Sprite: no picture \"no_such_picture\" (data/art/no_such_picture.svg)"), 1u);
+    EXPECT_EQ(cap.Count("Sprite: no picture \"no_such_picture\" (data/art/no_such_picture.svg)"),
+              1u);
 }
 
 // Bodies are drawn where the pose hook says, and their children follow.

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -13,7 +12,7 @@ using json = nlohmann::json;
 
 // Counts its calls and what it was given.
 class CountingOverlay : public wk::Overlay {
-public:
+  public:
     int calls = 0;
     int width = 0;
     bool hadRenderer = false;

@@ -33,7 +33,7 @@ TEST(ParticleBurst, FliesUnderGravityAndDiesAfterItsLifetime) {
     rig.engine.RunFor(0.5);
     EXPECT_EQ(rig.burst->alive(), 8u);
     EXPECT_NEAR(rig.LowestY(), 2 - 0.5 * 10 * 0.25, 0.1);  // ½ g t²
-    rig.burst->Play();  // a second burst joins the first
+    rig.burst->Play();                                     // a second burst joins the first
     EXPECT_EQ(rig.burst->alive(), 16u);
     rig.engine.RunFor(0.55);
     EXPECT_EQ(rig.burst->alive(), 8u);
@@ -60,8 +60,14 @@ TEST(ParticleBurst, SpreadsInItsDirectionRepeatablyAndIsDrawn) {
         o.Load({rt::CameraJson(),
                 {{"name", "Sparks"},
                  {"components",
-                  {{{"type", "ParticleBurst"}, {"count", 20}, {"speed", 4}, {"direction", 0},
-                    {"spread", 60}, {"size", 0.5}, {"color", "#FFFFFF"}, {"playOnEnable", true},
+                  {{{"type", "ParticleBurst"},
+                    {"count", 20},
+                    {"speed", 4},
+                    {"direction", 0},
+                    {"spread", 60},
+                    {"size", 0.5},
+                    {"color", "#FFFFFF"},
+                    {"playOnEnable", true},
                     {"seed", seed}}}}}});
         o.engine.RunFor(0.25);
         auto* b = o.engine.Find("Sparks")->GetComponent<wk::ParticleBurst>();

@@ -1,15 +1,14 @@
 #pragma once
 // Offscreen frames for render tests: fixture pictures, a small output, pixels read back.
 #include <SDL.h>
-
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <ostream>
+#include <string>
 
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"

@@ -1,18 +1,18 @@
-#include <gtest/gtest.h>
+#include "platform/render/window_events.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/core/engine.h"
-#include "platform/render/window_events.h"
 
 namespace {
 
 using Kind = wk::PointerEvent::Kind;
 
 class Recorder : public wk::PointerHandler {
-public:
+  public:
     std::vector<wk::PointerEvent> seen;
     bool OnPointer(const wk::PointerEvent& e) override {
         seen.push_back(e);
