@@ -48,7 +48,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
     : engine_(engine), world_(b2Vec2(0.f, -9.81f)), listener_(std::make_unique<Listener>(*this)) {
     world_.SetContactListener(listener_.get());
     taps_ = std::make_unique<LevelTaps>(engine, *this);
-    SetPoseSource(&InterpolatedBodyPose);
+    SetPoseSource(engine, &InterpolatedBodyPose);
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -214,8 +214,8 @@ void Renderer::FillScreen(Color c) {
 }
 
 void Renderer::DrawCamera(Camera& cam, double stepAlpha) {
-    View view{PoseForDrawing(cam.gameObject(), stepAlpha).position, cam.size, target_->width(),
-              target_->height()};
+    View view{PoseForDrawing(cam.gameObject(), stepAlpha, GetPoseSource(engine_)).position,
+              cam.size, target_->width(), target_->height()};
     if (cam.clear == ClearMode::Sky) {
         FillScreen(cam.skyColor);
         if (!cam.skySprite.empty())
@@ -254,7 +254,7 @@ void Renderer::DrawCamera(Camera& cam, double stepAlpha) {
 void Renderer::DrawSprite(SpriteRenderer& s, const View& v, double stepAlpha) {
     float a = s.color.a * s.alpha;
     if (a <= 0 || s.sprite.empty()) return;
-    DrawnPose pose = PoseForDrawing(s.gameObject(), stepAlpha);
+    DrawnPose pose = PoseForDrawing(s.gameObject(), stepAlpha, GetPoseSource(engine_));
     float ppu = v.PixelsPerUnit();
     float w = std::fabs(s.size.x * pose.scale.x) * ppu;
     float h = std::fabs(s.size.y * pose.scale.y) * ppu;

@@ -184,10 +184,14 @@ TEST(Drawing, PoseSourceHookPlacesBodiesBetweenSteps) {
     body["children"] = {rt::SpriteJson("Flag", "test_red", {0, 2}, {{"size", {1, 1}}})};
     o.Load({rt::CameraJson(), body});
 
-    wk::SetPoseSource(&TestPoses);
+    wk::SetPoseSource(o.engine, &TestPoses);
+    {
+        wk::Engine other;  // the hook is this engine's alone
+        EXPECT_EQ(wk::GetPoseSource(other), nullptr);
+    }
     o.engine.Frame(0.03);  // one fixed step and half a step left over
     auto frame = o.renderer.ReadFrame();
-    wk::SetPoseSource(nullptr);
+    wk::SetPoseSource(o.engine, nullptr);
 
     EXPECT_TRUE(g_hookSawAlpha);
     EXPECT_NEAR(g_hookAlpha, 0.5, 1e-6);
@@ -199,7 +203,7 @@ TEST(Drawing, PoseSourceHookPlacesBodiesBetweenSteps) {
     // Without a hook the drawn pose is the transform, children included.
     auto& child = *o.engine.Find("Body/Flag");
     o.engine.Find("Body")->localRotation = 30;
-    wk::DrawnPose p = wk::PoseForDrawing(child, 0.5);
+    wk::DrawnPose p = wk::PoseForDrawing(child, 0.5, wk::GetPoseSource(o.engine));
     EXPECT_NEAR(p.position.x, child.Position().x, 1e-5);
     EXPECT_NEAR(p.position.y, child.Position().y, 1e-5);
     EXPECT_NEAR(p.rotation, child.Rotation(), 1e-5);
