@@ -22,6 +22,7 @@
 #include "platform/physics/physics_world.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_prefs.h"
+#include "support/search_dir.h"
 #include "support/temp_dir.h"
 
 namespace leveltest {
@@ -81,8 +82,6 @@ inline json Scene(const std::vector<json>& objects) {
 class LevelTest : public ::testing::Test {
   protected:
     LevelTest() : audio(engine.Service<wk::AudioSystem>()) {
-        wk::ControllerLibrary::AddSearchDir(WAKEUP_TEST_DIR "/fixtures/level/anim");
-        wk::PrefabLibrary::AddSearchDir(WAKEUP_TEST_DIR "/fixtures/level/prefabs");
         engine.AddSceneDir(WAKEUP_TEST_DIR "/fixtures/level");
         SoundPrefs::Use([this](const std::string& k) { return prefs.count(k) ? prefs.at(k) : 0; },
                         [this](const std::string& k, int v) { prefs[k] = v; });
@@ -164,6 +163,10 @@ class LevelTest : public ::testing::Test {
 
     std::map<std::string, int> prefs;  // the sound switches' store
     testsupport::TempDir clips;        // an empty clip folder: no file is read
+    testsupport::ScopedSearchDir<wk::ControllerLibrary> animDir{WAKEUP_TEST_DIR
+                                                                "/fixtures/level/anim"};
+    testsupport::ScopedSearchDir<wk::PrefabLibrary> prefabDir{WAKEUP_TEST_DIR
+                                                              "/fixtures/level/prefabs"};
     wk::Engine engine;
     wk::AudioSystem& audio;
     std::vector<LevelOutcome> outcomes;

@@ -240,6 +240,12 @@ void ControllerLibrary::AddSearchDir(const std::filesystem::path& dir) {
     g_cache.clear();
 }
 
+void ControllerLibrary::RemoveSearchDir(const std::filesystem::path& dir) {
+    g_folder.RemoveSearchDir(dir);
+    std::lock_guard lock(g_mutex);
+    g_cache.clear();  // entries found through the folder must go with it
+}
+
 void ControllerLibrary::ClearCache() {
     std::lock_guard lock(g_mutex);
     g_cache.clear();

@@ -96,6 +96,7 @@ class ControllerLibrary {
     static std::filesystem::path PathOf(const std::string& name);  // empty when none
     // Extra folders searched before data/anim (tests, tools).
     static void AddSearchDir(const std::filesystem::path& dir);
+    static void RemoveSearchDir(const std::filesystem::path& dir);
     static void ClearCache();
 };
 

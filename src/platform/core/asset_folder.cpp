@@ -33,11 +33,27 @@ std::filesystem::path AssetFolder::PathOf(const std::string& name) const {
 
 void AssetFolder::AddSearchDir(const std::filesystem::path& dir) {
     std::lock_guard lock(mutex_);
-    if (std::find(dirs_.begin(), dirs_.end(), dir) != dirs_.end()) return;
-    if (extras_ == Extras::First)
+    if (auto it = std::find(dirs_.begin(), dirs_.end(), dir); it != dirs_.end()) {
+        ++uses_[static_cast<std::size_t>(it - dirs_.begin())];
+        return;
+    }
+    if (extras_ == Extras::First) {
         dirs_.insert(dirs_.begin(), dir);
-    else
+        uses_.insert(uses_.begin(), 1);
+    } else {
         dirs_.push_back(dir);
+        uses_.push_back(1);
+    }
+}
+
+void AssetFolder::RemoveSearchDir(const std::filesystem::path& dir) {
+    std::lock_guard lock(mutex_);
+    auto it = std::find(dirs_.begin(), dirs_.end(), dir);
+    if (it == dirs_.end()) return;
+    auto i = static_cast<std::size_t>(it - dirs_.begin());
+    if (--uses_[i] > 0) return;
+    dirs_.erase(it);
+    uses_.erase(uses_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 }  // namespace wk

@@ -21,13 +21,16 @@ class AssetFolder {
     // Empty when the name is not plain or no folder holds the file. Thread-safe.
     std::filesystem::path PathOf(const std::string& name) const;
     // Extras searched first are searched newest first; extras searched last, oldest first.
+    // A folder added twice is searched once and stays until it has been removed twice.
     void AddSearchDir(const std::filesystem::path& dir);
+    void RemoveSearchDir(const std::filesystem::path& dir);
 
   private:
     std::string subfolder_, extension_;
     Extras extras_;
     mutable std::mutex mutex_;
     std::vector<std::filesystem::path> dirs_;
+    std::vector<int> uses_;  // per entry of dirs_
 };
 
 }  // namespace wk

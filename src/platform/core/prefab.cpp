@@ -55,6 +55,12 @@ void PrefabLibrary::AddSearchDir(const std::filesystem::path& dir) {
     g_cache.clear();
 }
 
+void PrefabLibrary::RemoveSearchDir(const std::filesystem::path& dir) {
+    g_folder.RemoveSearchDir(dir);
+    std::lock_guard lock(g_mutex);
+    g_cache.clear();  // entries found through the folder must go with it
+}
+
 void PrefabLibrary::ClearCache() {
     std::lock_guard lock(g_mutex);
     g_cache.clear();

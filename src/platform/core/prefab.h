@@ -25,6 +25,7 @@ class PrefabLibrary {
     static std::filesystem::path PathOf(const std::string& name);
     // Extra folders searched before the built-in one (tests, tools).
     static void AddSearchDir(const std::filesystem::path& dir);
+    static void RemoveSearchDir(const std::filesystem::path& dir);
     static void ClearCache();
 };
 

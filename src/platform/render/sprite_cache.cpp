@@ -25,6 +25,10 @@ void ArtLibrary::AddSearchDir(const std::filesystem::path& dir) {
     g_folder.AddSearchDir(dir);
 }
 
+void ArtLibrary::RemoveSearchDir(const std::filesystem::path& dir) {
+    g_folder.RemoveSearchDir(dir);
+}
+
 SDL_Surface* ArtLibrary::Rasterise(const std::string& name, int w, int h) {
     auto path = PathOf(name);
     if (path.empty()) return nullptr;

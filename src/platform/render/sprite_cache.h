@@ -24,6 +24,7 @@ class ArtLibrary {
     static std::filesystem::path PathOf(const std::string& name);
     // Fallback folders (test fixtures, tools). Thread-safe.
     static void AddSearchDir(const std::filesystem::path& dir);
+    static void RemoveSearchDir(const std::filesystem::path& dir);
     // A picture rasterised to fit w×h pixels, keeping its proportions; null when missing.
     static SDL_Surface* Rasterise(const std::string& name, int w, int h);
     // The size an SVG document declares (width/height in pixels, else its viewBox).

@@ -12,6 +12,7 @@
 #include "platform/ui/fade_group.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "support/search_dir.h"
 
 namespace {
 
@@ -367,7 +368,7 @@ TEST(AnimController, BadFilesNameTheFaultyPath) {
 }
 
 TEST(AnimController, ScenesLoadControllersByNameAndRejectBadOnes) {
-    wk::ControllerLibrary::AddSearchDir(WAKEUP_TEST_DIR "/fixtures/anim");
+    testsupport::ScopedSearchDir<wk::ControllerLibrary> fixtures{WAKEUP_TEST_DIR "/fixtures/anim"};
     wk::Engine engine;
     const json good = json::parse(R"({"objects": [{"name": "Blinker", "components": [
         {"type": "AnimProbe"}, {"type": "Animator", "controller": "TestBlink"}]}]})");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "probe.h"
+#include "support/search_dir.h"
 
 using nlohmann::json;
 
@@ -56,7 +57,7 @@ TEST(Scenes, BackgroundLoadAndUnloadFinishOnALaterFrame) {
 }
 
 TEST(Scenes, PrefabInstancesTakeOverrides) {
-    wk::PrefabLibrary::AddSearchDir(WAKEUP_TEST_DIR "/fixtures/prefabs");
+    testsupport::ScopedSearchDir<wk::PrefabLibrary> fixtures{WAKEUP_TEST_DIR "/fixtures/prefabs"};
     wk::Engine engine;
     auto& s = engine.LoadSceneFromJson("S", json::parse(R"({"objects": [
       {"prefab": "Crate", "name": "Crate 2", "position": [4, 1],
@@ -75,7 +76,7 @@ TEST(Scenes, PrefabInstancesTakeOverrides) {
 }
 
 TEST(Scenes, LoadErrorsNameTheFileAndThePath) {
-    wk::PrefabLibrary::AddSearchDir(WAKEUP_TEST_DIR "/fixtures/prefabs");
+    testsupport::ScopedSearchDir<wk::PrefabLibrary> fixtures{WAKEUP_TEST_DIR "/fixtures/prefabs"};
     struct Case {
         const char* doc;
         const char* path;

@@ -80,7 +80,7 @@ TEST(Outputs, OffscreenShotIsAPngOfTheFrame) {
 TEST(Outputs, WindowSavesTheFrameItShows) {
     // The dummy video driver makes windows without a display.
     wk::Engine engine;
-    wk::ArtLibrary::AddSearchDir(WAKEUP_TEST_DIR "/fixtures/art");
+    testsupport::ScopedSearchDir<wk::ArtLibrary> fixtures{WAKEUP_TEST_DIR "/fixtures/art"};
     auto& r = engine.Service<wk::Renderer>();
     wk::WindowOptions w;
     w.width = 640;

@@ -13,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_cache.h"
+#include "support/search_dir.h"
 
 namespace rt {
 
@@ -42,12 +43,10 @@ inline constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhit
 // 160×90 pixels; a camera of size 4.5 at the origin makes 10 pixels a world unit, with world x
 // from -8 to 8 and y from -4.5 to 4.5.
 struct Offscreen {
+    testsupport::ScopedSearchDir<wk::ArtLibrary> artDir{WAKEUP_TEST_DIR "/fixtures/art"};
     wk::Engine engine;
     wk::Renderer& renderer;
-    Offscreen() : renderer(engine.Service<wk::Renderer>()) {
-        wk::ArtLibrary::AddSearchDir(WAKEUP_TEST_DIR "/fixtures/art");
-        renderer.OpenOffscreen(160, 90);
-    }
+    Offscreen() : renderer(engine.Service<wk::Renderer>()) { renderer.OpenOffscreen(160, 90); }
     void Load(const nlohmann::json& objects) {
         engine.LoadSceneFromJson("Test", {{"objects", objects}}, "Test.json");
     }
