@@ -166,16 +166,16 @@ void LocalisationManager::PrevLangugage() {
 
 // ------------------------------------------------------------------ texts
 
-std::string LocalisationManager::GetValue(const std::string& name) {
+const std::string& LocalisationManager::Lookup(const std::string& name) {
     const nlohmann::json& texts =
         TextResource::Member(TextResource::Member(itemData, kTableRoot), name);
     std::string_view code = Code(curLang);
     if (const auto& text = TextResource::Member(texts, code); text.is_string())
-        return text.get<std::string>();
+        return text.get_ref<const std::string&>();
     if (const auto& english = TextResource::Member(texts, "EN"); english.is_string()) {
         ReportOnce("Localisation: no " + std::string(code) + " text for \"" + name +
                    "\"; showing English");
-        return english.get<std::string>();
+        return english.get_ref<const std::string&>();
     }
     ReportOnce("Localisation: no text \"" + name + "\"");
     return name;

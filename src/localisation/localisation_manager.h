@@ -52,7 +52,9 @@ class LocalisationManager : public wk::Component {
 
     // The text of an ID in the current language. A language the ID lacks shows the English
     // text, an ID the table lacks shows the ID itself; either is logged once.
-    static std::string GetValue(const std::string& name);
+    static std::string GetValue(const std::string& name) { return Lookup(name); }
+    // The same without a copy: the table's text, or `name` itself when there is none.
+    static const std::string& Lookup(const std::string& name);
     static Language CurLang() { return curLang; }
     static void CurLang(Language value) { curLang = value; }
     // An unknown code selects English; the chosen code is stored in "lang" either way.

@@ -17,8 +17,9 @@ void LocalisedText::Refresh() {
     wk::Text* text = label.get();
     if (!text) return;
     LocalisationManager::ApplyFontRule(*text);
-    std::string value = LocalisationManager::GetValue(ID);
-    if (text->text != value) text->SetText(std::move(value));
+    // Labels refresh every frame: copy only when the text changed.
+    const std::string& value = LocalisationManager::Lookup(ID);
+    if (text->text != value) text->SetText(value);
 }
 
 WK_COMPONENT(LocalisedText)
