@@ -13,12 +13,13 @@ namespace testsupport {
 
 class FaultyVfs {
   public:
-    std::string target;     // path prefix of the files that fail
-    int openFails = 0;      // non-zero: xOpen answers this
-    bool readOnly = false;  // the main database opens read-only, as a write-protected file
-    int readFails = 0;      // non-zero: xRead answers this
-    int writeFails = 0;     // non-zero: xWrite answers this
-    int writesRefused = 0;  // how many writes were refused
+    std::string target;      // path prefix of the files that fail
+    int openFails = 0;       // non-zero: xOpen answers this
+    bool readOnly = false;   // the main database opens read-only, as a write-protected file
+    int readFails = 0;       // non-zero: xRead answers this...
+    long readFailsFrom = 0;  // ...for reads at or past this offset
+    int writeFails = 0;      // non-zero: xWrite answers this
+    int writesRefused = 0;   // how many writes were refused
 
     FaultyVfs() {
         real_ = sqlite3_vfs_find(nullptr);
@@ -49,6 +50,7 @@ class FaultyVfs {
     // Everything passes again.
     void Heal() {
         openFails = readFails = writeFails = 0;
+        readFailsFrom = 0;
         readOnly = false;
     }
 
@@ -88,7 +90,9 @@ class FaultyVfs {
 
     static int Close(sqlite3_file* f) { return RealMethods(f)->xClose(Real(f)); }
     static int Read(sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
-        if (Of(f)->target && Of(f)->owner->readFails) return Of(f)->owner->readFails;
+        const FaultyVfs& owner = *Of(f)->owner;
+        if (Of(f)->target && owner.readFails && offset >= owner.readFailsFrom)
+            return owner.readFails;
         return RealMethods(f)->xRead(Real(f), data, amount, offset);
     }
     static int Write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {

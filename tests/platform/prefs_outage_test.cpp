@@ -50,15 +50,16 @@ TEST_F(SickDisk, FailedWritesStayInMemoryAndReachTheFileAtTheNextWrite) {
         wk::Prefs store(file);
         ASSERT_TRUE(store.Persistent());
         vfs.writeFails = fault.code;
-        EXPECT_TRUE(store.SetInt("stars", 5));
+        // The batch fails at its commit: all of it stays, in memory.
+        EXPECT_TRUE(store.Batch([&] {
+            store.SetInt("stars", 5);
+            store.SetInt("music", 1);
+        }));
         EXPECT_FALSE(store.Persistent());
         EXPECT_GT(vfs.writesRefused, 0);
         EXPECT_EQ(store.GetInt("stars"), 5);
         // More changes while the disk is still sick: tried, refused again, kept; one line said it.
-        EXPECT_TRUE(store.Batch([&] {
-            store.SetInt("music", 1);
-            store.DeleteKey("gone");
-        }));
+        EXPECT_TRUE(store.DeleteKey("gone"));
         EXPECT_THROW(store.Batch([&] {
             store.SetInt("stars", 0);
             throw std::runtime_error("abandoned");
@@ -92,6 +93,13 @@ TEST_F(SickDisk, AFileOutOfReachAtStartIsKeptAndJoinedLater) {
         bool readsRows;
     } const cases[] = {
         {"unreadable", [](testsupport::FaultyVfs& v) { v.readFails = SQLITE_IOERR_READ; }, false},
+        // Opened, then failing on its pages.
+        {"unreadable past its header",
+         [](testsupport::FaultyVfs& v) {
+             v.readFails = SQLITE_IOERR_READ;
+             v.readFailsFrom = 100;
+         },
+         false},
         {"cannot be opened", [](testsupport::FaultyVfs& v) { v.openFails = SQLITE_CANTOPEN; },
          false},
         {"read-only", [](testsupport::FaultyVfs& v) { v.readOnly = true; }, true},
@@ -151,9 +159,12 @@ TEST_F(SickDisk, ChangesWaitingAtCloseGetOneLastTry) {
     {
         wk::Prefs store(file);
         vfs.writeFails = SQLITE_FULL;
-        EXPECT_TRUE(store.DeleteAll());
-        EXPECT_TRUE(store.SetInt("after", 1));
+        EXPECT_TRUE(store.Batch([&] {
+            store.DeleteAll();
+            store.SetInt("after", 1);
+        }));
         EXPECT_FALSE(store.Persistent());
+        EXPECT_EQ(Dump(store), (State{{"after", 1}}));
         vfs.Heal();
     }
     EXPECT_EQ(Dump(wk::Prefs(file)), (State{{"after", 1}}));
