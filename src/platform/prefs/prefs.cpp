@@ -419,8 +419,10 @@ std::optional<std::filesystem::path> Prefs::MoveAside(const std::string& kind) {
         aside = base + "-" + std::to_string(n);
     fs::rename(file_, aside, ec);
     if (ec) {
-        Log::Write("prefs: " + file_.string() + " cannot be used nor moved aside (" + ec.message() +
-                   "); preferences stay in memory");
+        // Tried again at every write: said once.
+        if (!outageLogged_)
+            Log::Write("prefs: " + file_.string() + " cannot be used nor moved aside (" +
+                       ec.message() + "); preferences stay in memory");
         return std::nullopt;
     }
     // The logs of the old file go with it: replayed into a fresh file they would damage it.
