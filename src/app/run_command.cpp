@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
+#include "platform/prefs/prefs.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_cache.h"
 
@@ -50,6 +51,7 @@ bool LoadFirstScene(wk::Engine& engine, const std::string& scene) {
 // The window build: the system clock, frames until the window is closed.
 int RunWindow(const RunOptions& o, const CommonOptions& common) {
     wk::Engine engine(std::make_unique<wk::SystemClock>());
+    engine.prefs().Open(wk::Prefs::DefaultFile());  // the player's saves
     for (auto& d : o.sceneDirs) engine.AddSceneDir(d);
     auto& renderer = engine.Service<wk::Renderer>();
     wk::WindowOptions window;
@@ -107,6 +109,7 @@ int Run(const RunOptions& o, const CommonOptions& common) {
     for (auto& d : o.artDirs) wk::ArtLibrary::AddSearchDir(d);
     if (!o.headless) return RunWindow(o, common);
     wk::Engine engine;  // virtual clock: every headless run is repeatable
+    engine.prefs().Open(wk::Prefs::DefaultFile());
     for (auto& d : o.sceneDirs) engine.AddSceneDir(d);
     if (!LoadFirstScene(engine, o.scene)) return 1;
     engine.RunFor(o.seconds);

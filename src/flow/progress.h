@@ -1,6 +1,7 @@
 #pragma once
-// Play progress: the level records of the four stages in the preference store, the schema a
-// first start writes, and the star and score totals kept in memory. All static; no instances.
+// Play progress: the level records of the four stages in the preference store (the current
+// engine's, wk::Prefs::Default()), the schema a first start writes, and the star and score totals
+// kept in memory. All static; no instances.
 //
 // A level record is six integers under "stage_<stage><suffix><level>", suffixes "_openLevel",
 // "_star1Level", "_star2Level", "_star3Level", "_bestScoreLevel", "_coinsLevel"; stage set-up also
@@ -63,6 +64,7 @@ class Progress {
     static void CalculateScore(int stage);
     static void CalculateStars(int stage);
 
-    static inline std::array<int, kStages> totalStars{};
-    static inline std::int32_t totalScore = 0;
+    // Per thread, like the store they are counted from (each engine's own).
+    static inline thread_local std::array<int, kStages> totalStars{};
+    static inline thread_local std::int32_t totalScore = 0;
 };

@@ -3,8 +3,8 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/prefs/prefs.h"
 #include "sound/sound_cell.h"
-#include "sound/sound_prefs.h"
 #include "sound/sound_random.h"
 
 using wk::AudioSource;
@@ -129,11 +129,11 @@ void SoundManager::OnDestroy() {
 }
 
 void SoundManager::ApplyStoredSwitches() {
-    if (SoundPrefs::GetInt("sfx") != 0)
+    if (engine().prefs().GetInt(kSfxKey) != 0)
         MuteSFX();
     else
         UnMuteSFX();
-    if (SoundPrefs::GetInt("music") != 0)
+    if (engine().prefs().GetInt(kMusicKey) != 0)
         MuteMusic();
     else
         UnMuteMusic();
@@ -292,25 +292,25 @@ void SoundManager::RemoveMarked() {
 
 void SoundManager::MuteMusic() {
     musicMute = true;
-    SoundPrefs::SetInt("music", 1);
+    engine().prefs().SetInt(kMusicKey, 1);
     Audio().mixer().SetFloat(kVolumeMusic, kMutedDb);
 }
 
 void SoundManager::UnMuteMusic() {
     musicMute = false;
-    SoundPrefs::SetInt("music", 0);
+    engine().prefs().SetInt(kMusicKey, 0);
     Audio().mixer().SetFloat(kVolumeMusic, 0);
 }
 
 void SoundManager::MuteSFX() {
     sfxMute = true;
-    SoundPrefs::SetInt("sfx", 1);
+    engine().prefs().SetInt(kSfxKey, 1);
     Audio().mixer().SetFloat(kVolumeSFX, kMutedDb);
 }
 
 void SoundManager::UnMuteSFX() {
     sfxMute = false;
-    SoundPrefs::SetInt("sfx", 0);
+    engine().prefs().SetInt(kSfxKey, 0);
     Audio().mixer().SetFloat(kVolumeSFX, 0);
 }
 

@@ -28,6 +28,9 @@ struct SoundPosition {
 
 class SoundManager : public wk::Component {
   public:
+    // The switches in the engine's preference store: 1 muted, 0 on.
+    static constexpr const char* kMusicKey = "music";
+    static constexpr const char* kSfxKey = "sfx";
     static constexpr const char* kVolumeMusic = "VolumeMusic";
     static constexpr const char* kVolumeSFX = "VolumeSFX";
     static constexpr float kMutedDb = -80;

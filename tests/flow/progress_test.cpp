@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <barrier>
 #include <climits>
 #include <cstdint>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 #include "support/kill_child.h"
@@ -113,6 +116,77 @@ TEST_F(ProgressTest, StarsAreAddedNeverLost) {
     Progress::Init();
     EXPECT_EQ(Progress::TotalStars(1), 4);
     EXPECT_EQ(Progress::TotalStars(0), 6);
+}
+
+// A save writes its own record and nothing else, under the record's exact keys.
+TEST_F(ProgressTest, SaveLevelChangesExactlyItsRecord) {
+    State expected = Dump(*store);
+    Progress::SaveLevel(2, 7, true, {1, 1, 0}, 40, 5);
+    expected["stage_2_openLevel8"] = 1;
+    expected["stage_2_star1Level7"] = 1;
+    expected["stage_2_star2Level7"] = 1;
+    expected["stage_2_bestScoreLevel7"] = 40;
+    expected["stage_2_coinsLevel7"] = 5;  // a key the first start does not write
+    EXPECT_EQ(Dump(*store), expected);
+
+    // A flag that is not 1 (here damaged to 2) is written over; best score and coins stay.
+    store->SetInt("stage_2_star3Level7", 2);
+    Progress::SaveLevel(2, 7, false, {0, 0, 0}, 39, 4);
+    expected["stage_2_openLevel8"] = 0;
+    expected["stage_2_star3Level7"] = 0;
+    EXPECT_EQ(Dump(*store), expected);
+    EXPECT_EQ(Dump(wk::Prefs(file)), expected);  // the file agrees
+}
+
+// The totals count levels 1 to 45 of stages 1 to 4, the open count levels 1 to 100; an open flag
+// counts only when it is 1.
+TEST_F(ProgressTest, TotalsAndOpenCountKeepToTheirLevelRanges) {
+    const State extra{{"stage_3_star1Level45", 1},       {"stage_3_star2Level46", 1},
+                      {"stage_3_star3Level0", 1},        {"stage_3_bestScoreLevel45", 10},
+                      {"stage_3_bestScoreLevel46", 100}, {"stage_3_bestScoreLevel0", 1000},
+                      {"stage_5_star1Level1", 1},        {"stage_5_bestScoreLevel1", 7},
+                      {"stage_4_openLevel100", 1},       {"stage_4_openLevel101", 1},
+                      {"stage_4_openLevel50", 2},        {"stage_4_openLevel0", 1}};
+    for (const auto& [key, value] : extra) store->SetInt(key, value);
+    Progress::Init();
+    EXPECT_EQ(Progress::TotalStars(3), 1);
+    EXPECT_EQ(Progress::TotalStars(0), 1);
+    EXPECT_EQ(Progress::TotalScore(), 10);
+    EXPECT_EQ(Progress::AvailableLevel(4), 2);  // levels 1 and 100
+    EXPECT_EQ(Progress::AvailableLevel(3), 1);
+
+    // The same ranges after a save, which rebuilds the totals its own way.
+    Progress::SaveLevel(1, 2, true, {1, 0, 0}, 5, 0);
+    EXPECT_EQ(Progress::TotalStars(0), 2);
+    EXPECT_EQ(Progress::TotalScore(), 15);
+}
+
+// Engines on two threads, each with its store (in memory), keep their own records and totals.
+TEST_F(ProgressTest, EnginesOnTwoThreadsKeepTheirOwnProgress) {
+    std::barrier meet(2);
+    std::array<std::string, 2> failures;
+    auto play = [&](int who) {
+        wk::Engine engine;
+        Progress::Init();
+        Progress::SaveLevel(1, 4, true, who == 0 ? std::array{1, 1, 1} : std::array{1, 0, 0},
+                            10 + who, 0);
+        meet.arrive_and_wait();  // both have saved before either reads
+        const int stars = who == 0 ? 3 : 1;
+        if (Progress::TotalStars(1) != stars || Progress::TotalStars(0) != stars ||
+            Progress::TotalScore() != 10 + who ||
+            Progress::LoadLevel(1, 4, "star3") != (who == 0) || Progress::AvailableLevel(1) != 2 ||
+            wk::Prefs::Default().GetInt("stage_1_openLevel5") != 1)
+            failures[static_cast<std::size_t>(who)] = "saw the other thread's progress";
+    };
+    std::thread first(play, 0), second(play, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures[0], "");
+    EXPECT_EQ(failures[1], "");
+    // This thread's store and totals saw none of it.
+    EXPECT_EQ(Dump(*store), FirstStartSchema());
+    EXPECT_EQ(Progress::TotalStars(0), 0);
+    EXPECT_EQ(Progress::TotalScore(), 0);
 }
 
 TEST_F(ProgressTest, SavingOpensTheNextLevelLevel31Included) {

@@ -21,7 +21,6 @@
 #include "platform/physics/body.h"
 #include "platform/physics/physics_world.h"
 #include "sound/sound_manager.h"
-#include "sound/sound_prefs.h"
 #include "support/search_dir.h"
 #include "support/temp_dir.h"
 
@@ -83,8 +82,6 @@ class LevelTest : public ::testing::Test {
   protected:
     LevelTest() : audio(engine.Service<wk::AudioSystem>()) {
         engine.AddSceneDir(WAKEUP_TEST_DIR "/fixtures/level");
-        SoundPrefs::Use([this](const std::string& k) { return prefs.count(k) ? prefs.at(k) : 0; },
-                        [this](const std::string& k, int v) { prefs[k] = v; });
         audio.SetClipFolder(clips.Path());
         json names = json::array();
         for (const auto& name : SoundManager::GameClipNames()) {
@@ -102,7 +99,6 @@ class LevelTest : public ::testing::Test {
     ~LevelTest() override {
         wk::Log::SetEcho(true);
         SetOutcomeListener(nullptr);
-        SoundPrefs::UseDefault();
     }
 
     // Loads a level scene (replacing the previous one) and returns its controller.
@@ -161,8 +157,7 @@ class LevelTest : public ::testing::Test {
         if (SoundManager* m = SoundManager::instance.get()) m->ClearSounds();
     }
 
-    std::map<std::string, int> prefs;  // the sound switches' store
-    testsupport::TempDir clips;        // an empty clip folder: no file is read
+    testsupport::TempDir clips;  // an empty clip folder: no file is read
     testsupport::ScopedSearchDir<wk::ControllerLibrary> animDir{WAKEUP_TEST_DIR
                                                                 "/fixtures/level/anim"};
     testsupport::ScopedSearchDir<wk::PrefabLibrary> prefabDir{WAKEUP_TEST_DIR

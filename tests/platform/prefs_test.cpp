@@ -4,91 +4,18 @@
 #include <sqlite3.h>
 
 #include <climits>
-#include <fstream>
 #include <map>
 #include <random>
 #include <stdexcept>
-#include <thread>
 #include <variant>
 
 #include "platform/core/log.h"
-#include "platform/core/paths.h"
+#include "platform/prefs_test_support.h"
 #include "support/kill_child.h"
-#include "support/temp_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Value = std::variant<int, std::string>;
-using State = std::map<std::string, Value>;
-
-// Everything a store holds, as read back through its interface. An integer 0 and an empty string
-// read alike (both come out as ""); the tests that compare dumps use neither.
-State Dump(const wk::Prefs& store) {
-    State state;
-    for (const std::string& key : store.Keys()) {
-        const std::string s = store.GetString(key);
-        if (!s.empty() || store.GetInt(key) == 0)
-            state[key] = s;
-        else
-            state[key] = store.GetInt(key);
-    }
-    return state;
-}
-
-std::string Bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// Runs one statement on the file through a connection of its own.
-void Exec(const fs::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
-
-std::string IntegrityCheck(const fs::path& file) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return "cannot open";
-    }
-    std::string result;
-    sqlite3_exec(
-        db, "PRAGMA integrity_check",
-        [](void* out, int, char** values, char**) {
-            *static_cast<std::string*>(out) += values[0] ? values[0] : "";
-            return 0;
-        },
-        &result, nullptr);
-    sqlite3_close(db);
-    return result;
-}
-
-std::vector<fs::path> Aside(const fs::path& dir) {
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("prefs.db.corrupt-", 0) == 0 && !name.ends_with("-wal") &&
-            !name.ends_with("-shm"))
-            found.push_back(entry.path());
-    }
-    return found;
-}
-
-class Prefs : public ::testing::Test {
-  protected:
-    testsupport::TempDir dir;
-    fs::path file = dir / "prefs.db";
-};
+using namespace prefstest;
 
 TEST_F(Prefs, ValuesReadBackBeforeAndAfterReopen) {
     const std::string withNul("a\0b", 3);
@@ -227,113 +154,6 @@ TEST_F(Prefs, RefusedWriteChangesNothing) {
     }
     wk::Prefs reopened(file);
     EXPECT_EQ(Dump(reopened), (State{{"kept", 1}, {"next", 1}}));
-}
-
-// Damage done to a store with enough entries to span several pages.
-struct Damage {
-    const char* name;
-    void (*apply)(const fs::path& file);
-};
-
-const Damage kDamages[] = {
-    {"garbage", [](const fs::path& f) { WriteBytes(f, std::string(5000, '\x5a') + "junk"); }},
-    {"truncated",
-     [](const fs::path& f) {
-         const std::string b = Bytes(f);
-         WriteBytes(f, b.substr(0, b.size() / 2));
-     }},
-    {"page overwritten",
-     [](const fs::path& f) {
-         std::string b = Bytes(f);
-         std::mt19937 rng(7);
-         for (std::size_t i = std::size_t{4096} * 2; i < std::size_t{4096} * 3 && i < b.size(); ++i)
-             b[i] = static_cast<char>(rng());
-         WriteBytes(f, b);
-     }},
-    {"other schema",
-     [](const fs::path& f) {
-         fs::remove(f);
-         Exec(f, "CREATE TABLE prefs(a, b, c)");
-     }},
-};
-
-TEST_F(Prefs, UnreadableFileIsMovedAsideAndReplaced) {
-    for (const Damage& damage : kDamages) {
-        SCOPED_TRACE(damage.name);
-        for (const auto& entry : fs::directory_iterator(dir.Path())) fs::remove(entry.path());
-        {
-            wk::Prefs store(file);
-            store.Batch([&] {
-                for (int i = 0; i < 600; ++i) store.SetString("key" + std::to_string(i), "value");
-            });
-        }
-        ASSERT_GT(fs::file_size(file), 4096u * 3);
-        damage.apply(file);
-        const std::string damaged = Bytes(file);
-
-        wk::Log::Capture capture;
-        {
-            wk::Prefs store(file);
-            ASSERT_EQ(capture.Lines().size(), 1u);
-            EXPECT_NE(capture.Lines()[0].find("moved to"), std::string::npos) << capture.Lines()[0];
-            EXPECT_TRUE(store.Persistent());
-            EXPECT_TRUE(store.Keys().empty());
-            EXPECT_TRUE(store.SetInt("fresh", 1));
-        }
-        const auto aside = Aside(dir.Path());
-        ASSERT_EQ(aside.size(), 1u);
-        EXPECT_TRUE(Bytes(aside[0]) == damaged) << "the file moved aside is not the damaged one";
-
-        capture.Clear();
-        wk::Prefs reopened(file);
-        EXPECT_TRUE(capture.Lines().empty());
-        EXPECT_EQ(reopened.GetInt("fresh"), 1);
-        EXPECT_EQ(IntegrityCheck(file), "ok");
-    }
-}
-
-TEST_F(Prefs, EmptyFileIsAFreshStore) {
-    WriteBytes(file, "");
-    wk::Log::Capture capture;
-    wk::Prefs store(file);
-    EXPECT_TRUE(capture.Lines().empty());
-    EXPECT_TRUE(store.Persistent());
-    EXPECT_TRUE(Aside(dir.Path()).empty());
-}
-
-TEST_F(Prefs, UnusableFolderKeepsValuesInMemory) {
-    WriteBytes(dir / "not-a-folder", "x");
-    wk::Log::Capture capture;
-    wk::Prefs store(dir / "not-a-folder" / "prefs.db");
-    EXPECT_FALSE(store.Persistent());
-    EXPECT_EQ(capture.Lines().size(), 1u);
-    EXPECT_TRUE(store.SetInt("a", 1));
-    EXPECT_EQ(store.GetInt("a"), 1);
-}
-
-TEST_F(Prefs, DefaultStoreOpensLazilyFromTheDataFolder) {
-    const fs::path savedUserData = wk::paths::UserData();
-    wk::paths::SetUserData(dir.Path());
-    wk::Prefs::CloseDefault();
-
-    // Many threads asking at once get one store, opened once.
-    std::vector<wk::Prefs*> seen(8);
-    std::vector<std::thread> threads;
-    for (auto& slot : seen) threads.emplace_back([&slot] { slot = &wk::Prefs::Default(); });
-    for (auto& t : threads) t.join();
-    for (wk::Prefs* p : seen) EXPECT_EQ(p, seen[0]);
-    wk::Prefs& store = *seen[0];
-    EXPECT_EQ(store.File(), dir / "prefs.db");
-    store.SetInt("a", 1);
-
-    // Re-opening elsewhere keeps the same object.
-    EXPECT_EQ(&wk::Prefs::OpenDefault(dir / "other.db"), &store);
-    EXPECT_EQ(store.GetInt("a"), 0);
-    wk::Prefs::CloseDefault();
-    EXPECT_EQ(wk::Prefs::Default().GetInt("a"), 1);
-
-    wk::Prefs::CloseDefault();
-    wk::paths::SetUserData(savedUserData);
 }
 
 // Sequence number n names one write; the same n always makes the same change, so the parent

@@ -60,19 +60,45 @@ TEST_F(SoundButtonTest, ThreePressesComeBackToAllOn) {
         ASSERT_EQ(wk::CallOperation(*button, "BT_Click"), 1);
         EXPECT_EQ(m.musicMute, s.musicMute) << "press " << press;
         EXPECT_EQ(m.sfxMute, s.sfxMute) << "press " << press;
-        EXPECT_EQ(SoundPrefs::GetInt("music"), s.musicMute ? 1 : 0) << "press " << press;
-        EXPECT_EQ(SoundPrefs::GetInt("sfx"), s.sfxMute ? 1 : 0) << "press " << press;
+        // The file holds the two switches and nothing else, as each press left them.
+        EXPECT_EQ(Stored(), (Keys{{"music", s.musicMute}, {"sfx", s.sfxMute}}))
+            << "press " << press;
         EXPECT_EQ(Shown(), s.shown) << "press " << press;
         EXPECT_EQ(m.soundClips_ch3.size(), s.clicks) << "press " << press;
         m.ClearSounds();
     }
     EXPECT_EQ(Param("VolumeMusic"), 0);
     EXPECT_EQ(Param("VolumeSFX"), 0);
-    EXPECT_EQ(prefs, (std::map<std::string, int>{{"music", 0}, {"sfx", 0}}));
+}
+
+// Each state of the cycle, the store closed and opened again, holds for the next manager.
+TEST_F(SoundButtonTest, EveryStateOfTheCycleOutlivesTheStore) {
+    struct Step {
+        int music, sfx;
+        const char* shown;
+    };
+    const Step steps[] = {{1, 0, "Sound"}, {1, 1, "Mute"}, {0, 0, "Music"}};
+    Load(false);
+    EXPECT_EQ(Stored(), (Keys{{"music", 0}, {"sfx", 0}}));  // the manager's start writes both
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.shown);
+        ASSERT_EQ(wk::CallOperation(*button, "BT_Click"), 1);
+        engine.Destroy(&SoundManager::instance->gameObject());
+        engine.prefs().Close();
+        engine.prefs().Open(prefsFile);
+        Load(false);
+        SoundManager& m = *SoundManager::instance;
+        EXPECT_EQ(m.musicMute, s.music == 1);
+        EXPECT_EQ(m.sfxMute, s.sfx == 1);
+        EXPECT_EQ(Param("VolumeMusic"), s.music ? -80 : 0);
+        EXPECT_EQ(Param("VolumeSFX"), s.sfx ? -80 : 0);
+        EXPECT_EQ(Shown(), s.shown);
+        EXPECT_EQ(Stored(), (Keys{{"music", s.music}, {"sfx", s.sfx}}));
+    }
 }
 
 TEST_F(SoundButtonTest, ShowsTheStoredSwitchesWhenEnabled) {
-    SoundPrefs::SetInt("music", 1);
+    StoreSwitches(1, 0);
     Load(true);  // the button's enable runs after the manager has read the switches
     EXPECT_EQ(Shown(), "Sound");
 
@@ -100,5 +126,6 @@ TEST_F(SoundTest, SoundButtonWithoutAManagerDoesNothing) {
     b->BT_Click();
     b->ManualUpdate();
     EXPECT_TRUE(icon.activeSelf());
-    EXPECT_EQ(SoundPrefs::GetInt("music"), 0);
+    EXPECT_TRUE(engine.prefs().Keys().empty());
+    EXPECT_TRUE(Stored().empty());
 }

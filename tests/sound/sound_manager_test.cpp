@@ -242,16 +242,14 @@ class StoredSwitches : public SoundTest,
 
 TEST_P(StoredSwitches, HoldFromTheFirstFrame) {
     auto [music, sfx] = GetParam();
-    SoundPrefs::SetInt("music", music);
-    SoundPrefs::SetInt("sfx", sfx);
+    StoreSwitches(music, sfx);
     SoundManager& m = LoadManager();
     engine.Frame();
     EXPECT_EQ(m.musicMute, music != 0);
     EXPECT_EQ(m.sfxMute, sfx != 0);
     EXPECT_EQ(Param("VolumeMusic"), music ? -80 : 0);
     EXPECT_EQ(Param("VolumeSFX"), sfx ? -80 : 0);
-    EXPECT_EQ(SoundPrefs::GetInt("music"), music);
-    EXPECT_EQ(SoundPrefs::GetInt("sfx"), sfx);
+    EXPECT_EQ(Stored(), (Keys{{"music", music}, {"sfx", sfx}}));
 
     SoundManager::Click();
     EXPECT_EQ(m.soundClips_ch3.size(), sfx ? 0u : 1u);
@@ -266,3 +264,33 @@ TEST_P(StoredSwitches, HoldFromTheFirstFrame) {
 INSTANTIATE_TEST_SUITE_P(MusicAndSfx, StoredSwitches,
                          ::testing::Values(std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1},
                                            std::pair{1, 1}));
+
+// Each switch writes its own key through to the file, and launch rewrites any non-zero as 1.
+TEST_F(SoundTest, EachSwitchWritesItsKeyToTheFile) {
+    StoreSwitches(2, -1);
+    SoundManager& m = LoadManager();
+    EXPECT_TRUE(m.musicMute);
+    EXPECT_TRUE(m.sfxMute);
+    EXPECT_EQ(Stored(), (Keys{{"music", 1}, {"sfx", 1}}));
+    struct Op {
+        const char* name;
+        void (SoundManager::*apply)();
+        Keys stored;
+        const char* param;
+        float dB;
+    };
+    const Op ops[] = {
+        {"UnMuteMusic", &SoundManager::UnMuteMusic, {{"music", 0}, {"sfx", 1}}, "VolumeMusic", 0},
+        {"UnMuteSFX", &SoundManager::UnMuteSFX, {{"music", 0}, {"sfx", 0}}, "VolumeSFX", 0},
+        {"MuteSFX", &SoundManager::MuteSFX, {{"music", 0}, {"sfx", 1}}, "VolumeSFX", -80},
+        {"MuteMusic", &SoundManager::MuteMusic, {{"music", 1}, {"sfx", 1}}, "VolumeMusic", -80},
+    };
+    for (const Op& op : ops) {
+        SCOPED_TRACE(op.name);
+        (m.*op.apply)();
+        EXPECT_EQ(m.musicMute, op.stored.at("music") == 1);
+        EXPECT_EQ(m.sfxMute, op.stored.at("sfx") == 1);
+        EXPECT_EQ(Param(op.param), op.dB);
+        EXPECT_EQ(Stored(), op.stored);
+    }
+}

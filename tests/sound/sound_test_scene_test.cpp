@@ -6,11 +6,13 @@
 #include "platform/prefs/prefs.h"
 #include "platform/ui/button.h"
 #include "sound/sound_manager.h"
+#include "support/temp_dir.h"
 
 TEST(SoundTestScene, ClipButtonsPlayAndTheSwitchComesBackToAllOn) {
     wk::Log::SetEcho(false);
-    wk::Prefs::Default().DeleteAll();
+    testsupport::TempDir data;
     wk::Engine engine;
+    engine.prefs().Open(data / "prefs.db");
     engine.LoadScene("SoundTest");
     engine.RunFor(0.1);
     ASSERT_TRUE(SoundManager::instance);
@@ -27,8 +29,13 @@ TEST(SoundTestScene, ClipButtonsPlayAndTheSwitchComesBackToAllOn) {
     engine.RunFor(3);  // both end and the sweep removes them
     EXPECT_TRUE(sounds.soundClips_ch1.empty());
 
-    for (int i = 0; i < 3; ++i) press("Canvas/SoundButton");
-    EXPECT_EQ(wk::Prefs::Default().GetInt("music"), 0);
-    EXPECT_EQ(wk::Prefs::Default().GetInt("sfx"), 0);
+    const int expected[][2] = {{1, 0}, {1, 1}, {0, 0}};
+    for (const auto& [music, sfx] : expected) {
+        press("Canvas/SoundButton");
+        wk::Prefs file(data / "prefs.db");
+        EXPECT_EQ(file.Keys(), (std::vector<std::string>{"music", "sfx"}));
+        EXPECT_EQ(file.GetInt("music"), music);
+        EXPECT_EQ(file.GetInt("sfx"), sfx);
+    }
     wk::Log::SetEcho(true);
 }

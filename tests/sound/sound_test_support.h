@@ -1,6 +1,6 @@
 #pragma once
 // A headless engine with a sound manager, clips known only by their length (no clip files are
-// read), an in-memory preference store and a seeded random source.
+// read), its preference store in a scratch file and a seeded random source.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,10 +10,11 @@
 #include "platform/audio/audio_system.h"
 #include "platform/audio/audio_test_support.h"
 #include "platform/core/engine.h"
+#include "platform/prefs/prefs.h"
 #include "sound/sound_cell.h"
 #include "sound/sound_manager.h"
-#include "sound/sound_prefs.h"
 #include "sound/sound_random.h"
+#include "support/temp_dir.h"
 
 class SoundTest : public ::testing::Test {
   protected:
@@ -27,14 +28,11 @@ class SoundTest : public ::testing::Test {
     }
 
     SoundTest() : audio(engine.Service<wk::AudioSystem>()) {
-        // The store plugged in the way the preference store will be.
-        SoundPrefs::Use([this](const std::string& k) { return prefs.count(k) ? prefs.at(k) : 0; },
-                        [this](const std::string& k, int v) { prefs[k] = v; });
+        engine.prefs().Open(prefsFile);
         SoundRandom::Seed(20260101);
         audio.SetClipFolder(dir.Path());
         for (auto& [name, seconds] : Clips()) audio.DefineClip(name, seconds);
     }
-    ~SoundTest() override { SoundPrefs::UseDefault(); }
 
     static nlohmann::json ManagerScene(const nlohmann::json& settings = nlohmann::json::object()) {
         nlohmann::json manager = {{"type", "SoundManager"}};
@@ -66,7 +64,27 @@ class SoundTest : public ::testing::Test {
         return h ? h->GetComponent<SoundCell>() : nullptr;
     }
 
-    std::map<std::string, int> prefs;
+    using Keys = std::map<std::string, int>;
+    // Every key of the store's file with its integer value, read through a connection of its own.
+    Keys Stored() const {
+        wk::Prefs file(prefsFile);
+        Keys keys;
+        for (const std::string& key : file.Keys()) keys[key] = file.GetInt(key);
+        return keys;
+    }
+    // The file holds these switches when the engine's store opens it, as at a launch.
+    void StoreSwitches(int music, int sfx) {
+        engine.prefs().Close();
+        {
+            wk::Prefs file(prefsFile);
+            file.SetInt("music", music);
+            file.SetInt("sfx", sfx);
+        }
+        engine.prefs().Open(prefsFile);
+    }
+
+    testsupport::TempDir data;
+    std::filesystem::path prefsFile = data / "prefs.db";
     audiotest::TempDir dir;  // an empty clip folder: no file is ever read
     wk::Engine engine;
     wk::AudioSystem& audio;

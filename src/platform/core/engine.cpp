@@ -8,6 +8,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene_builder.h"
+#include "platform/prefs/prefs.h"
 
 namespace wk {
 namespace {
@@ -75,6 +76,11 @@ Engine& Engine::Current() {
 
 Engine* Engine::CurrentOrNull() {
     return t_current;
+}
+
+Prefs& Engine::prefs() {
+    if (!prefs_) prefs_ = std::make_unique<Prefs>();
+    return *prefs_;
 }
 
 VirtualClock* Engine::virtualClock() {

@@ -33,6 +33,7 @@
 namespace wk {
 
 enum class LoadMode { Single, Additive };
+class Prefs;
 
 // A background scene load or unload. Done on a later frame; `error` is empty on success.
 class SceneOp : public AsyncOp {
@@ -149,6 +150,9 @@ class Engine {
     }
     void AddSubsystem(std::type_index type, std::unique_ptr<Subsystem> s);
 
+    // This engine's preference store: memory only until a file is opened in it.
+    Prefs& prefs();
+
     // --- routines (used through Component)
     RoutineId StartRoutine(Component& owner, Routine routine);
     void StopRoutine(RoutineId id);
@@ -233,6 +237,7 @@ class Engine {
 
     std::unordered_map<std::type_index, std::unique_ptr<Subsystem>> services_;
     std::vector<Subsystem*> ordered_;
+    std::unique_ptr<Prefs> prefs_;
     Engine* previous_;
 };
 

@@ -3,22 +3,23 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <chrono>
-#include <climits>
 #include <ctime>
-#include <mutex>
 
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
+#include "platform/prefs/rescue.h"
 
 namespace wk {
 namespace {
 
+namespace fs = std::filesystem;
+
 // No declared type on value: SQLite then keeps each value as it was bound (INTEGER or TEXT).
 constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
 
 sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
     sqlite3_stmt* statement = nullptr;
@@ -34,7 +35,10 @@ sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
 int Query(sqlite3* db, const char* sql, std::vector<std::string>* rows) {
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    if (rc != SQLITE_OK) return rc;
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return rc;
+    }
     if (rows) rows->clear();
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         if (!rows) continue;
@@ -52,9 +56,31 @@ int Step(sqlite3_stmt* statement) {
     return rc;
 }
 
-bool IsBusy(int code) {
+// The only verdicts that condemn a file. Everything else may pass (space freed, a lock let go,
+// permissions mended), and the file is kept for then.
+bool IsDamage(int code) {
     code &= 0xff;
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+// Failures of the disk or the file rather than of one change: the store goes on in memory.
+bool IsOutage(int code) {
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_READONLY:
+        case SQLITE_IOERR:
+        case SQLITE_CORRUPT:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PROTOCOL:
+        case SQLITE_NOTADB:
+        case SQLITE_PERM:
+            return true;
+        default:
+            return false;
+    }
 }
 
 std::string TimeStamp() {
@@ -71,15 +97,15 @@ const char* Bytes(std::string_view s) {
     return s.data() ? s.data() : "";
 }
 
-struct DefaultStore {
-    std::mutex mutex;
-    std::unique_ptr<Prefs> prefs;  // made once and never replaced, so references stay valid
-    std::atomic<bool> open{false};
-};
-
-DefaultStore& TheDefault() {
-    static DefaultStore store;
-    return store;
+void Bind(sqlite3_stmt* statement, std::string_view key, const PrefValue* value) {
+    sqlite3_bind_text(statement, 1, Bytes(key), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (!value) return;
+    if (const auto* i = std::get_if<std::int32_t>(value)) {
+        sqlite3_bind_int(statement, 2, *i);
+    } else {
+        const std::string& s = std::get<std::string>(*value);
+        sqlite3_bind_text(statement, 2, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+    }
 }
 
 }  // namespace
@@ -123,32 +149,36 @@ struct Prefs::Statements {
     }
 };
 
+// What one attempt at the file found.
+struct Prefs::Loaded {
+    enum class State {
+        Ready,        // open, ours, and every row read
+        Damaged,      // SQLite reports it corrupt; rows holds what the rescue read
+        NotOurs,      // another program's database
+        Unreachable,  // cannot be used now; rows holds what could be read
+    };
+    State state = State::Unreachable;
+    Map rows;
+    bool complete = false;  // rows holds every row of the file
+    std::string reason;     // why it is not Ready
+    int lost = 0;
+    int unreadable = 0;
+};
+
 Prefs& Prefs::Default() {
-    DefaultStore& store = TheDefault();
-    if (store.open.load(std::memory_order_acquire)) return *store.prefs;
-    std::lock_guard lock(store.mutex);
-    if (!store.prefs) store.prefs = std::make_unique<Prefs>();
-    if (!store.open.load(std::memory_order_relaxed)) {
-        store.prefs->Open(DefaultFile());
-        store.open.store(true, std::memory_order_release);
-    }
-    return *store.prefs;
+    if (Engine* engine = Engine::CurrentOrNull()) return engine->prefs();
+    thread_local Prefs own;
+    return own;
 }
 
 Prefs& Prefs::OpenDefault(const std::filesystem::path& file) {
-    DefaultStore& store = TheDefault();
-    std::lock_guard lock(store.mutex);
-    if (!store.prefs) store.prefs = std::make_unique<Prefs>();
-    store.prefs->Open(file);
-    store.open.store(true, std::memory_order_release);
-    return *store.prefs;
+    Prefs& prefs = Default();
+    prefs.Open(file);
+    return prefs;
 }
 
 void Prefs::CloseDefault() {
-    DefaultStore& store = TheDefault();
-    std::lock_guard lock(store.mutex);
-    store.open.store(false, std::memory_order_release);
-    if (store.prefs) store.prefs->Close();
+    Default().Close();
 }
 
 std::filesystem::path Prefs::DefaultFile() {
@@ -168,128 +198,284 @@ Prefs::~Prefs() {
 void Prefs::Open(const std::filesystem::path& file) {
     Close();
     file_ = file;
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-
-    auto failure = TryOpen();
-    if (!failure) return;
-    const std::string name = file_.string();
-    if (IsBusy(failure->first)) {
-        // Someone else holds the file; it may be perfectly sound, so it is left alone.
-        Log::Write("prefs: " + name + " is locked by another process (" + failure->second +
-                   "); preferences stay in memory");
-        return;
-    }
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) {
-        Log::Write("prefs: cannot create " + name + " (" + failure->second +
-                   "); preferences stay in memory");
-        return;
-    }
-    MoveAside(failure->second);
-    if (db_ || std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) return;
-    if ((failure = TryOpen()))
-        Log::Write("prefs: cannot create " + name + " (" + failure->second +
-                   "); preferences stay in memory");
+    Connect();
 }
 
-std::optional<std::pair<int, std::string>> Prefs::TryOpen() {
-    auto fail = [this](int code, std::string message = {}) {
-        if (message.empty()) message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
-        statements_.reset();
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-        values_.clear();
-        return std::optional(std::pair{code, std::move(message)});
+void Prefs::Connect() {
+    std::error_code ec;
+    if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
+    const std::string name = file_.string();
+
+    Loaded loaded = TryOpen();
+    bool fresh = false;  // a new file that must get every row
+    if (loaded.state == Loaded::State::Damaged || loaded.state == Loaded::State::NotOurs) {
+        const bool damaged = loaded.state == Loaded::State::Damaged;
+        fresh = damaged;
+        const int rescued = static_cast<int>(loaded.rows.size());
+        // Memory that held the whole file knows better than a rescue from its damaged pages.
+        if (damaged && viewComplete_)
+            for (const auto& [key, value] : values_) loaded.rows.insert_or_assign(key, value);
+        const auto aside = MoveAside(damaged ? "corrupt" : "other");
+        if (!aside) {
+            loaded.state = Loaded::State::Unreachable;
+            loaded.complete = true;
+            outageLogged_ = true;  // MoveAside said why
+        } else {
+            repair_ = {damaged ? Repair::Kind::Repaired : Repair::Kind::NotOurs, rescued,
+                       loaded.lost, loaded.unreadable, *aside};
+            if (damaged)
+                Log::Write("prefs: " + name + " is damaged (" + loaded.reason + "); " +
+                           std::to_string(rescued) + " rows copied to a new store, " +
+                           std::to_string(loaded.lost) + " rows lost" +
+                           (loaded.unreadable > 0
+                                ? " and whatever stood in " + std::to_string(loaded.unreadable) +
+                                      " unreadable parts"
+                                : std::string()) +
+                           "; the damaged file is " + aside->string());
+            else
+                Log::Write("prefs: " + name + " is not a preference store (" + loaded.reason +
+                           "); moved to " + aside->string() + " and started afresh");
+            Loaded next = TryOpen();
+            if (next.state != Loaded::State::Ready) next.state = Loaded::State::Unreachable;
+            next.rows = std::move(loaded.rows);
+            next.complete = true;
+            loaded = std::move(next);
+        }
+    }
+    if (loaded.state == Loaded::State::Unreachable && !outageLogged_) {
+        Log::Write("prefs: cannot use " + name + " (" + loaded.reason +
+                   "); preferences stay in memory until it can be written");
+        outageLogged_ = true;
+    }
+    Adopt(std::move(loaded.rows), loaded.complete, fresh);
+}
+
+Prefs::Loaded Prefs::TryOpen() {
+    Loaded loaded;
+    auto stop = [&](Loaded::State state, std::string reason) {
+        loaded.state = state;
+        loaded.reason = std::move(reason);
+        Disconnect();
+        return std::move(loaded);
+    };
+    // A failing step: damage is met with a rescue of the rows, anything else leaves the file be.
+    auto fail = [&](int code, std::string reason = {}) {
+        if (reason.empty()) reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+        if (!IsDamage(code) || !db_) return stop(Loaded::State::Unreachable, std::move(reason));
+        RescuedRows rescued = RescueRows(db_);
+        loaded.rows.clear();
+        for (auto& [key, value] : rescued.rows) loaded.rows.emplace(key, std::move(value));
+        loaded.complete = true;
+        loaded.lost = rescued.lost;
+        loaded.unreadable = rescued.unreadable;
+        return stop(Loaded::State::Damaged, std::move(reason));
     };
 
     int rc =
         sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
+    if (rc != SQLITE_OK) return stop(Loaded::State::Unreachable, sqlite3_errstr(rc));
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
-    // SQLite falls back to read-only for a write-protected file; every write would then fail.
-    if (sqlite3_db_readonly(db_, "main") == 1) return fail(SQLITE_READONLY, "file is read-only");
+    // SQLite falls back to read-only for a write-protected file: it is read, never written.
+    const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
 
-    // Checks that only read come first, so a file that is not ours is moved aside untouched.
+    // Reads only, until the file is known to be ours and its rows are in memory.
     std::vector<std::string> rows;
     if ((rc = Query(db_, "PRAGMA integrity_check", &rows)) != SQLITE_OK) return fail(rc);
     if (rows.size() != 1 || rows.front() != "ok")
-        return fail(SQLITE_CORRUPT, "integrity check: " + (rows.empty() ? "no answer" : rows[0]));
-    if ((rc = Query(db_, kSchema, nullptr)) != SQLITE_OK) return fail(rc);
-    statements_ = std::make_unique<Statements>();
-    if (!statements_->Prepare(db_)) return fail(sqlite3_errcode(db_));
+        return fail(SQLITE_CORRUPT,
+                    "integrity check: " + (rows.empty() ? std::string("no answer") : rows[0]));
+    if ((rc = Query(db_, "SELECT count(*) FROM sqlite_master WHERE tbl_name <> 'prefs'", &rows)) !=
+        SQLITE_OK)
+        return fail(rc);
+    const bool othersTables = rows.empty() || rows.front() != "0";
+    if ((rc = Query(db_, "SELECT name FROM pragma_table_info('prefs')", &rows)) != SQLITE_OK)
+        return fail(rc);
+    const bool hasTable = !rows.empty();
+    // An empty file, or one whose table is ours, is ours; any other database is someone else's.
+    if (hasTable && rows != std::vector<std::string>{"key", "value"})
+        return stop(Loaded::State::NotOurs, "its table prefs has other columns");
+    if (!hasTable && othersTables)
+        return stop(Loaded::State::NotOurs, "it holds other tables and none of ours");
 
+    if (hasTable) {
+        sqlite3_stmt* all = nullptr;
+        if ((rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &all, nullptr)) !=
+            SQLITE_OK) {
+            sqlite3_finalize(all);
+            return fail(rc);
+        }
+        int ignored = 0;
+        while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+            if (auto value = ReadPrefValue(all, 1))
+                loaded.rows.insert_or_assign(ReadPrefText(all, 0), std::move(*value));
+            else
+                ++ignored;
+        }
+        sqlite3_finalize(all);
+        if (rc != SQLITE_DONE) return fail(rc);
+        if (ignored > 0)
+            Log::Write("prefs: " + std::to_string(ignored) + " entries of " + file_.string() +
+                       " hold neither a 32-bit integer nor a string; ignored");
+    }
+    loaded.complete = true;
+    if (readOnly) return stop(Loaded::State::Unreachable, "the file is read-only");
+
+    if (!hasTable && (rc = Query(db_, kSchema, nullptr)) != SQLITE_OK) return fail(rc);
     if ((rc = Query(db_, "PRAGMA journal_mode=WAL", &rows)) != SQLITE_OK) return fail(rc);
     if (rows.empty() || rows.front() != "wal")
         Log::Write("prefs: " + file_.string() + " cannot use WAL; using journal mode " +
                    (rows.empty() ? std::string("?") : rows.front()));
     if ((rc = Query(db_, "PRAGMA synchronous=FULL", nullptr)) != SQLITE_OK) return fail(rc);
-
-    sqlite3_stmt* all = wk::Prepare(db_, "SELECT key, value FROM prefs");
-    if (!all) return fail(sqlite3_errcode(db_));
-    int ignored = 0;
-    while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
-        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
-        std::string key(keyText ? keyText : "",
-                        static_cast<std::size_t>(sqlite3_column_bytes(all, 0)));
-        switch (sqlite3_column_type(all, 1)) {
-            case SQLITE_INTEGER: {
-                const sqlite3_int64 v = sqlite3_column_int64(all, 1);
-                if (v >= INT32_MIN && v <= INT32_MAX)
-                    values_.insert_or_assign(std::move(key), static_cast<std::int32_t>(v));
-                else
-                    ++ignored;
-                break;
-            }
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 1));
-                values_.insert_or_assign(
-                    std::move(key),
-                    std::string(text ? text : "",
-                                static_cast<std::size_t>(sqlite3_column_bytes(all, 1))));
-                break;
-            }
-            default:
-                ++ignored;
-        }
-    }
-    sqlite3_finalize(all);
-    if (rc != SQLITE_DONE) return fail(rc);
-    if (ignored > 0)
-        Log::Write("prefs: " + std::to_string(ignored) + " entries of " + file_.string() +
-                   " hold neither a 32-bit integer nor a string; ignored");
-    return std::nullopt;
+    statements_ = std::make_unique<Statements>();
+    if (!statements_->Prepare(db_)) return fail(sqlite3_errcode(db_));
+    loaded.state = Loaded::State::Ready;
+    return loaded;
 }
 
-void Prefs::MoveAside(const std::string& reason) {
-    namespace fs = std::filesystem;
-    const std::string base = file_.string() + ".corrupt-" + TimeStamp();
+void Prefs::Adopt(Map rows, bool complete, bool fresh) {
+    auto blind = [this](const std::string& key) {
+        return !clearWaiting_ && !viewComplete_ && !readKeys_.contains(key);
+    };
+    if (!complete) {
+        // Part of the file read: it joins memory wherever memory has no change of its own.
+        if (clearWaiting_) return;
+        for (auto& [key, value] : rows) {
+            if (waiting_.contains(key) && !blind(key)) continue;
+            waiting_.erase(key);
+            readKeys_.insert(key);
+            values_.insert_or_assign(key, std::move(value));
+        }
+        return;
+    }
+
+    // The file's rows, then the changes memory made while it was out of reach.
+    Map merged = std::move(rows);
+    if (clearWaiting_) merged.clear();
+    std::vector<std::pair<std::string, std::optional<Value>>> writes;
+    for (const std::string& key : waiting_) {
+        if (blind(key) && merged.contains(key)) continue;
+        const auto it = values_.find(key);
+        if (it == values_.end()) {
+            merged.erase(key);
+            writes.emplace_back(key, std::nullopt);
+        } else {
+            merged.insert_or_assign(key, it->second);
+            writes.emplace_back(key, it->second);
+        }
+    }
+    if (fresh) {
+        writes.clear();
+        for (const auto& [key, value] : merged) writes.emplace_back(key, value);
+    }
+    const bool clear = clearWaiting_ && !fresh;
+    const bool caughtUp = !fresh && (clearWaiting_ || !waiting_.empty());
+    const bool written = db_ && ((!clear && writes.empty()) || Flush(clear, writes));
+
+    values_ = std::move(merged);
+    viewComplete_ = true;
+    readKeys_.clear();
+    waiting_.clear();
+    if (written) {
+        clearWaiting_ = false;
+        if (caughtUp)
+            Log::Write("prefs: " + file_.string() + " can be written again; " +
+                       std::to_string(writes.size()) + " changes made meanwhile are saved");
+        outageLogged_ = false;
+    } else {
+        for (const auto& write : writes) waiting_.insert(write.first);
+        clearWaiting_ = clear;
+    }
+}
+
+bool Prefs::Flush(bool clear,
+                  const std::vector<std::pair<std::string, std::optional<Value>>>& writes) {
+    auto fail = [this] {
+        // A refused BEGIN or COMMIT leaves no way to write the file now; try it again later.
+        if (db_) {
+            const std::string message = sqlite3_errmsg(db_);
+            Step(statements_->rollback);
+            GoOffline("write", message);
+        }
+        return false;
+    };
+    if (Execute(statements_->begin, "write") != Outcome::Done) return fail();
+    if (clear && Execute(statements_->clear, "delete all") != Outcome::Done) return fail();
+    for (const auto& [key, value] : writes) {
+        sqlite3_stmt* statement = value ? statements_->upsert : statements_->remove;
+        Bind(statement, key, value ? &*value : nullptr);
+        // A change the file refuses (logged) is dropped as a refused write would be.
+        if (Execute(statement, value ? "write" : "delete") == Outcome::Offline) return false;
+    }
+    if (Execute(statements_->commit, "write") != Outcome::Done) return fail();
+    return true;
+}
+
+std::optional<std::filesystem::path> Prefs::MoveAside(const std::string& kind) {
+    const std::string base = file_.string() + "." + kind + "-" + TimeStamp();
     std::string aside = base;
     std::error_code ec;
     for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n)
         aside = base + "-" + std::to_string(n);
     fs::rename(file_, aside, ec);
     if (ec) {
-        Log::Write("prefs: " + file_.string() + " could not be read (" + reason +
-                   ") nor moved aside (" + ec.message() + "); preferences stay in memory");
-        return;
+        // Tried again at every write: said once.
+        if (!outageLogged_)
+            Log::Write("prefs: " + file_.string() + " cannot be used nor moved aside (" +
+                       ec.message() + "); preferences stay in memory");
+        return std::nullopt;
     }
-    // The log of the old file goes with it: replayed into a fresh file it would damage it.
+    // The logs of the old file go with it: replayed into a fresh file they would damage it.
     fs::rename(file_.string() + "-wal", aside + "-wal", ec);
+    fs::rename(file_.string() + "-journal", aside + "-journal", ec);
     fs::remove(file_.string() + "-shm", ec);
-    Log::Write("prefs: " + file_.string() + " could not be read (" + reason + "); moved to " +
-               aside + " and started afresh");
+    return aside;
+}
+
+void Prefs::RetryFile() {
+    if (Waiting()) Connect();
+}
+
+void Prefs::GoOffline(std::string_view what, const std::string& message) {
+    Disconnect();
+    // The running batch's writes so far were in the file's transaction, which went with it.
+    for (const Undo& undo : undo_) {
+        if (undo.whole)
+            clearWaiting_ = true;
+        else
+            waiting_.insert(undo.key);
+    }
+    if (outageLogged_) return;
+    Log::Write("prefs: " + std::string(what) + " failed in " + file_.string() + " (" + message +
+               "); preferences stay in memory until it can be written");
+    outageLogged_ = true;
+}
+
+void Prefs::Disconnect() {
+    statements_.reset();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
 }
 
 void Prefs::Close() {
     assert(batchDepth_ == 0 && "a store cannot be closed inside its own Batch");
-    statements_.reset();
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
+    if (Waiting() && (clearWaiting_ || !waiting_.empty())) {
+        Connect();  // one last try
+        if (Waiting())
+            Log::Write("prefs: " + std::to_string(waiting_.size() + (clearWaiting_ ? 1 : 0)) +
+                       " changes could not be written to " + file_.string() + " and are lost");
+    }
+    Disconnect();
     file_.clear();
     values_.clear();
     undo_.clear();
     batchFailed_ = false;
+    repair_ = {};
+    waiting_.clear();
+    clearWaiting_ = false;
+    viewComplete_ = false;
+    readKeys_.clear();
+    outageLogged_ = false;
 }
 
 std::int32_t Prefs::GetInt(std::string_view key) const {
@@ -331,15 +517,19 @@ bool Prefs::DeleteKey(std::string_view key) {
 }
 
 bool Prefs::DeleteAll() {
+    if (batchDepth_ == 0) RetryFile();
     if (batchFailed_) return false;
     // Run even when nothing is in memory: the file may hold entries that were ignored at load.
-    if (db_ && !Run(statements_->clear, "delete all")) return false;
-    if (batchDepth_ > 0) undo_.push_back({{}, std::nullopt, std::make_unique<Map>(values_)});
+    if (db_ && Execute(statements_->clear, "delete all") == Outcome::Refused) return false;
+    if (batchDepth_ > 0)
+        undo_.push_back({{}, std::nullopt, std::make_unique<Map>(values_), clearWaiting_});
+    if (Waiting()) clearWaiting_ = true;
     values_.clear();
     return true;
 }
 
 bool Prefs::Store(std::string_view key, std::optional<Value> value) {
+    if (batchDepth_ == 0) RetryFile();
     const auto it = values_.find(key);
     const bool present = it != values_.end();
     // Writing what is already there changes nothing and costs a disk sync.
@@ -349,21 +539,13 @@ bool Prefs::Store(std::string_view key, std::optional<Value> value) {
 
     if (db_) {
         sqlite3_stmt* statement = value ? statements_->upsert : statements_->remove;
-        sqlite3_bind_text(statement, 1, Bytes(key), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (value) {
-            if (const auto* i = std::get_if<std::int32_t>(&*value)) {
-                sqlite3_bind_int(statement, 2, *i);
-            } else {
-                const std::string& s = std::get<std::string>(*value);
-                sqlite3_bind_text(statement, 2, s.data(), static_cast<int>(s.size()),
-                                  SQLITE_STATIC);
-            }
-        }
-        if (!Run(statement, value ? "write" : "delete")) return false;
+        Bind(statement, key, value ? &*value : nullptr);
+        if (Execute(statement, value ? "write" : "delete") == Outcome::Refused) return false;
     }
 
     if (batchDepth_ > 0)
         undo_.push_back({std::string(key), present ? std::optional(it->second) : std::nullopt, {}});
+    if (Waiting()) waiting_.emplace(key);
     if (!value)
         values_.erase(it);
     else if (present)
@@ -373,27 +555,30 @@ bool Prefs::Store(std::string_view key, std::optional<Value> value) {
     return true;
 }
 
-bool Prefs::Run(sqlite3_stmt* statement, std::string_view what) {
+Prefs::Outcome Prefs::Execute(sqlite3_stmt* statement, std::string_view what) {
     const int rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-        return true;
-    }
-    const std::string message = sqlite3_errmsg(db_);
+    const bool done = rc == SQLITE_DONE || rc == SQLITE_ROW;
+    const std::string message = done ? std::string() : sqlite3_errmsg(db_);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    Log::Write("prefs: " + std::string(what) + " failed in " + file_.string() + ": " + message);
+    if (done) return Outcome::Done;
+    if (IsOutage(rc)) {
+        GoOffline(what, message);
+        return Outcome::Offline;
+    }
+    Log::Write("prefs: " + std::string(what) + " refused by " + file_.string() + ": " + message);
     if (batchDepth_ > 0) batchFailed_ = true;
-    return false;
+    return Outcome::Refused;
 }
 
 bool Prefs::Batch(const std::function<void()>& fn) {
     const bool outermost = batchDepth_ == 0;
+    if (outermost) RetryFile();
     const std::size_t mark = undo_.size();
     ++batchDepth_;
     const bool begun = db_ && !batchFailed_ &&
-                       Run(outermost ? statements_->begin : statements_->savepoint, "begin batch");
+                       Execute(outermost ? statements_->begin : statements_->savepoint,
+                               "begin batch") == Outcome::Done;
     try {
         fn();
     } catch (...) {
@@ -401,8 +586,8 @@ bool Prefs::Batch(const std::function<void()>& fn) {
         --batchDepth_;
         throw;
     }
-    if (begun && !batchFailed_)
-        Run(outermost ? statements_->commit : statements_->release, "commit batch");
+    if (begun && db_ && !batchFailed_)
+        Execute(outermost ? statements_->commit : statements_->release, "commit batch");
     const bool ok = !batchFailed_;
     if (!ok)
         Unwind(outermost, mark, begun);
@@ -414,7 +599,7 @@ bool Prefs::Batch(const std::function<void()>& fn) {
 
 void Prefs::Unwind(bool outermost, std::size_t mark, bool begun) {
     // SQLite may already have rolled the transaction back itself (disk full, I/O error).
-    if (begun && !sqlite3_get_autocommit(db_)) {
+    if (begun && db_ && !sqlite3_get_autocommit(db_)) {
         if (outermost) {
             Step(statements_->rollback);
         } else {
@@ -424,12 +609,14 @@ void Prefs::Unwind(bool outermost, std::size_t mark, bool begun) {
     }
     while (undo_.size() > mark) {
         Undo& undo = undo_.back();
-        if (undo.whole)
+        if (undo.whole) {
             values_ = std::move(*undo.whole);
-        else if (undo.previous)
+            clearWaiting_ = undo.clearWaitingBefore;
+        } else if (undo.previous) {
             values_.insert_or_assign(std::move(undo.key), std::move(*undo.previous));
-        else
+        } else {
             values_.erase(undo.key);
+        }
         undo_.pop_back();
     }
     if (outermost) batchFailed_ = false;
