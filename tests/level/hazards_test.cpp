@@ -151,12 +151,19 @@ TEST_F(Hazards, ButtonHoldsItsColourOfDoorsOpenWhileAnythingIsOnIt) {
             name, {x, 0},
             {Box({0.5f, 3}), {{"type", "Animator"}}, {{"type", "DoorPhysic"}, {"colour", colour}}});
     };
+    // As shipped: a solid plate, and the zone above it on a child. A loose part whose collider
+    // is a trigger (a clock fragment) overlapping only the plate presses nothing.
     Load({Node("Button", {0, 0},
-               {Box({2, 1}, true),
+               {Body("Static"),
+                Box({2, 0.2f}),
                 {{"type", "Animator"}},
-                {{"type", "ButtonPhysic"}, {"colour", "Green"}}}),
-          door("Green door", "Green", 5), door("Red door", "Red", 7), Ball("A", {-0.5f, 0}),
-          Ball("B", {0.5f, 0})});
+                {{"type", "ButtonPhysic"}, {"colour", "Green"}}},
+               {Node("Zone", {0, 0.6f}, {Box({2, 1}, true)})}),
+          door("Green door", "Green", 5), door("Red door", "Red", 7), Ball("A", {-0.5f, 0.6f}),
+          Ball("B", {0.5f, 0.6f}),
+          Node("Shard", {0.5f, -0.2f},
+               {Body("Dynamic", 0),
+                {{"type", "CircleCollider"}, {"radius", 0.25}, {"isTrigger", true}}})});
     auto& button = Get<ButtonPhysic>("Button");
     EXPECT_EQ(button.doors.size(), 1u);
     ClearSounds();
