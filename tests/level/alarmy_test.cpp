@@ -22,6 +22,24 @@ json FlyingClock(wk::Vec2 at, float bounciness) {
     return c;
 }
 
+// A clock standing at an angle: the win and the deadly contacts set it upright.
+json TiltedClock(wk::Vec2 at) {
+    json c = Clock(at);
+    c["rotation"] = 30;
+    return c;
+}
+
+// A static body whose one collider sits on a child: the body's object and the collider's own
+// object carry tags of their own.
+json TaggedParts(const std::string& bodyTag, const std::string& colliderTag, wk::Vec2 at,
+                 wk::Vec2 size, bool trigger = false) {
+    return {{"name", "Hazard"},
+            {"tag", bodyTag},
+            {"position", {at.x, at.y}},
+            {"components", {{{"type", "Body"}, {"kind", "Static"}}}},
+            {"children", {Block("Part", {0, 0}, size, colliderTag, trigger)}}};
+}
+
 // An elastic wall: with the elastic clock or block, a bounce keeps the speed.
 json ElasticWall(wk::Vec2 at, wk::Vec2 size) {
     json w = Block("Wall", at, size);
@@ -39,7 +57,7 @@ class AlarmyTest : public LevelTest {
 TEST_F(AlarmyTest, RestingInTheMonstersZoneWinsThroughTheAnimationChain) {
     Universe& u = Load({Camera(),
                         Block("Floor", kFloorAt, kFloorSize),
-                        Clock({0, 2}),
+                        TiltedClock({0, 2}),
                         Monster({0, 0.5f}, {2, 2}),
                         {{"name", "Coffee"},
                          {"tag", "coffee"},
@@ -59,13 +77,19 @@ TEST_F(AlarmyTest, RestingInTheMonstersZoneWinsThroughTheAnimationChain) {
     EXPECT_TRUE(u.isCollectedCoffee);
     EXPECT_EQ(State("Coffee"), 1);
 
-    // The camera glides towards the clock (x − 1, y + 2, z −10) and zooms towards 3.5.
-    wk::Vec2 target = Obj("Alarmy").Position() + wk::Vec2{-1, 2};
-    float before = (cam.Position() - target).Length();
-    Run(0.2);
-    EXPECT_LT((cam.Position() - target).Length(), before);
-    EXPECT_LT(Get<wk::Camera>("Camera").size, 5.f);
-    EXPECT_LT(cam.z, 0.f);
+    // The camera glides towards (clock x − 1, clock y + 2, −10) and its size towards 3.5, each
+    // frame by the frame's share of the way: a frame of 0.1 s goes a tenth of it.
+    auto& camera = Get<wk::Camera>("Camera");
+    for (int frame = 0; frame < 3; ++frame) {
+        const wk::Vec2 target = Obj("Alarmy").Position() + wk::Vec2{-1, 2};
+        const wk::Vec2 p = cam.Position();
+        const float size = camera.size, z = cam.z;
+        engine.Frame(0.1);
+        EXPECT_NEAR(cam.Position().x, p.x + (target.x - p.x) * 0.1f, 1e-4);
+        EXPECT_NEAR(cam.Position().y, p.y + (target.y - p.y) * 0.1f, 1e-4);
+        EXPECT_NEAR(cam.z, z + (-10 - z) * 0.1f, 1e-4);
+        EXPECT_NEAR(camera.size, size + (3.5f - size) * 0.1f, 1e-4);
+    }
     // ... but not while game time stands still.
     engine.time().timeScale = 0;
     wk::Vec2 frozen = cam.Position();
@@ -81,8 +105,15 @@ TEST_F(AlarmyTest, RestingInTheMonstersZoneWinsThroughTheAnimationChain) {
 }
 
 TEST_F(AlarmyTest, PassingThroughTheZoneWinsOnLandingElsewhere) {
-    Load({Camera(), Block("Floor", kFloorAt, kFloorSize), Clock({0, 3}),
-          Monster({0, 1.5f}, {2, 0.5f})});
+    // The clock rests on a ledge above the monster's zone; the ledge goes, and the clock falls
+    // through the zone touching nothing.
+    Load({Camera(), Block("Floor", kFloorAt, kFloorSize), Block("Ledge", {0, 2.5f}, {2, 0.5f}),
+          Clock({0, 3.2f}), Monster({0, 1.5f}, {2, 0.5f})});
+    Run(0.5);
+    ASSERT_EQ(clock().floorCollided, 1);
+    Obj("Ledge").SetActive(false);  // tapped away, say
+    Run(0.05);
+    EXPECT_EQ(clock().floorCollided, 0);
     ASSERT_TRUE(RunUntil(2, [&] { return clock().monsterCollided == 1; }));
     EXPECT_FALSE(clock().isWin);
     ASSERT_TRUE(RunUntil(2, [&] { return clock().isWin; }));
@@ -90,45 +121,74 @@ TEST_F(AlarmyTest, PassingThroughTheZoneWinsOnLandingElsewhere) {
 }
 
 TEST_F(AlarmyTest, TouchingOnlyTheMonstersOwnBodyIsNoWin) {
-    Load({Camera(), Block("MonsterBody", kFloorAt, kFloorSize, "monster"), Clock({0, 1}),
-          Monster({0, 0.5f}, {2, 2})});
-    Run(2);
-    EXPECT_EQ(clock().monsterCollided, 1);
-    EXPECT_EQ(clock().floorCollided, 0);
-    EXPECT_FALSE(clock().isWin);
+    // What counts as ground goes by the tag of the collider's own object, not of its body's.
+    const struct {
+        const char* name;
+        json ground;
+        bool wins;
+    } cases[] = {
+        {"the monster's collider", Block("MonsterBody", kFloorAt, kFloorSize, "monster"), false},
+        {"a monster collider on an untagged body", TaggedParts("", "monster", kFloorAt, kFloorSize),
+         false},
+        {"an untagged collider on the monster's body",
+         TaggedParts("monster", "", kFloorAt, kFloorSize), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load({Camera(), c.ground, Clock({0, 1}), Monster({0, 0.5f}, {2, 2})});
+        Run(2);
+        EXPECT_EQ(clock().monsterCollided, 1);
+        EXPECT_EQ(clock().isWin, c.wins);
+        if (!c.wins) {
+            EXPECT_EQ(clock().floorCollided, 0);
+        }
+    }
 }
 
 TEST_F(AlarmyTest, SpikesAndElectricityStopTheClockAndLoseTheLevel) {
     // Spikes go by the tag of the collider's own object, electricity by the tag of the body's
-    // object; a trigger zone of electricity kills as a solid one does.
-    json electricBar = {
-        {"name", "Bar"},
-        {"tag", "electricity"},
-        {"position", {0, -1}},
-        {"components", {{{"type", "Body"}, {"kind", "Static"}}}},
-        {"children",
-         {{{"name", "Wire"}, {"components", {{{"type", "BoxCollider"}, {"size", {20, 1}}}}}}}}};
+    // object; a zone goes by its collider's own object, and a trigger zone of electricity kills
+    // as a solid one does.
     struct Case {
         const char* name;
         json hazard;
-        int state;
+        int state;  // 0: the clock lives on and rests there
     };
     const Case cases[] = {
         {"spike", Block("Spikes", kFloorAt, kFloorSize, "spyke"), Alarmy::kSpiked},
+        {"spike collider on an untagged body", TaggedParts("", "spyke", kFloorAt, kFloorSize),
+         Alarmy::kSpiked},
+        {"untagged collider on a spike body", TaggedParts("spyke", "", kFloorAt, kFloorSize), 0},
         {"electric floor", Block("Electric", kFloorAt, kFloorSize, "electricity"),
          Alarmy::kElectrocuted},
         {"electric zone", Block("Electric", {0, 0}, {2, 1}, "electricity", true),
          Alarmy::kElectrocuted},
-        {"electric body, untagged collider", electricBar, Alarmy::kElectrocuted},
+        {"electric body, untagged collider", TaggedParts("electricity", "", kFloorAt, kFloorSize),
+         Alarmy::kElectrocuted},
+        {"electric collider on an untagged body",
+         TaggedParts("", "electricity", kFloorAt, kFloorSize), 0},
+        {"electric zone on an untagged body", TaggedParts("", "electricity", {0, 0}, {2, 1}, true),
+         Alarmy::kElectrocuted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         outcomes.clear();
         Universe& u =
-            Load({Camera(), Block("Floor", {0, -3}, kFloorSize), Clock({0, 1}), c.hazard});
+            Load({Camera(), Block("Floor", {0, -3}, kFloorSize), TiltedClock({0, 1}), c.hazard});
+        if (c.state == 0) {
+            Run(2);
+            EXPECT_EQ(State("Alarmy"), 0);
+            EXPECT_TRUE(u.canTap);
+            EXPECT_EQ(body().kind(), wk::BodyKind::Dynamic);
+            EXPECT_FALSE(Get<wk::Collider>("Alarmy").isTrigger());
+            EXPECT_EQ(clock().floorCollided, 1);
+            EXPECT_TRUE(outcomes.empty());
+            continue;
+        }
         ASSERT_TRUE(RunUntil(2, [&] { return State("Alarmy") == c.state; }));
         EXPECT_FALSE(u.canTap);
         EXPECT_EQ(body().kind(), wk::BodyKind::Static);
+        EXPECT_FLOAT_EQ(Obj("Alarmy").Rotation(), 0);
         EXPECT_TRUE(Get<wk::Collider>("Alarmy").isTrigger());
         // The death clip ends in the loss (Lose at once, or DoPop and the fragments' 0.5 s).
         ASSERT_TRUE(RunUntil(2, [&] { return !outcomes.empty(); }));
@@ -145,6 +205,16 @@ TEST_F(AlarmyTest, AClockKilledAfterPassingTheMonsterDoesNotWin) {
     EXPECT_EQ(outcomes[0].kind, LevelOutcome::Kind::Lose);
     EXPECT_FALSE(clock().isWin);
     EXPECT_EQ(State("Monster"), 0);
+}
+
+TEST_F(AlarmyTest, ClipEventsOpenPlayAndResetTheBurst) {
+    Universe& u = Load({Camera(), Clock({0, 0})});
+    u.canTap = false;  // inside the game, until the clock's opening clip says so
+    wk::CallOperation(Obj("Alarmy"), "LetsPlay");
+    EXPECT_TRUE(u.canTap);
+    Get<wk::Animator>("Alarmy/Burst").SetState(2);
+    Get<AlarmyFX>("Alarmy/Burst").SetState();
+    EXPECT_EQ(State("Alarmy/Burst"), 0);
 }
 
 TEST_F(AlarmyTest, ImpactBandsFollowTheSpeedAfterTheBounce) {
@@ -219,9 +289,10 @@ TEST(AlarmyBurstAngle, ThreeRowsByHeightThreeColumnsBySide) {
         double dx, dy;
         float angle;
     };
-    for (Case c : {Case{-0.3, -0.3, -45}, Case{-0.3, 0, -90}, Case{-0.3, 0.3, -135},
-                   Case{0.3, -0.3, 45}, Case{0.3, 0.2, 90}, Case{0.3, 0.3, 135}, Case{0, -0.3, 0},
-                   Case{0.1, 0, 0}, Case{-0.05, 0.3, 180}}) {
+    for (Case c :
+         {Case{-0.3, -0.3, -45}, Case{-0.3, 0, -90}, Case{-0.3, 0.3, -135}, Case{0.3, -0.3, 45},
+          Case{0.3, 0.2, 90}, Case{0.3, -0.2, 90}, Case{0.3, 0.3, 135}, Case{0, -0.3, 0},
+          Case{0.1, 0, 0}, Case{-0.1, 0, 0}, Case{-0.05, 0.3, 180}}) {
         SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
         EXPECT_FLOAT_EQ(AlarmyBurstAngle(c.dx, c.dy), c.angle);
     }
@@ -239,7 +310,7 @@ TEST_F(AlarmyTest, FragmentsFlyAndTheLossFollowsHalfASecondLater) {
             pop["children"].push_back(
                 {{"name", name},
                  {"components",
-                  {{{"type", "Body"}, {"gravityScale", 0}},
+                  {{{"type", "Body"}, {"gravityScale", 0}, {"mass", 1}},
                    {{"type", "CircleCollider"}, {"radius", 0.1}, {"isTrigger", true}}}}});
             pop["components"][0]["parts"].push_back("./" + name);
         }
@@ -250,9 +321,15 @@ TEST_F(AlarmyTest, FragmentsFlyAndTheLossFollowsHalfASecondLater) {
         EXPECT_TRUE(Obj("Alarmy/Pop").activeSelf());
         Run(0.45);
         EXPECT_FALSE(u.isLose);
-        for (int i = 0; i < parts; ++i)
-            EXPECT_GT(Get<wk::Body>("Alarmy/Pop/Part" + std::to_string(i)).velocity().Length(),
-                      0.f);
+        // Each part, in list order, got one step of the force (100 a, −100 b), a and b drawn in
+        // turn from −15..14: 1 kg over 0.02 s gives it the velocity (2 a, −2 b).
+        wk::Random draws(7);
+        for (int i = 0; i < parts; ++i) {
+            const int a = draws.Range(-15, 15), b = draws.Range(-15, 15);
+            wk::Vec2 v = Get<wk::Body>("Alarmy/Pop/Part" + std::to_string(i)).velocity();
+            EXPECT_NEAR(v.x, 2.f * static_cast<float>(a), 1e-3) << "part " << i;
+            EXPECT_NEAR(v.y, -2.f * static_cast<float>(b), 1e-3) << "part " << i;
+        }
         Run(0.1);
         EXPECT_TRUE(u.isLose);
     }
@@ -285,6 +362,7 @@ TEST_F(AlarmyTest, StonesAndSandSoundByNameAndSpeedAndLeaveDust) {
                  {{"type", "BoxCollider"}, {"size", {1, 1}}, {"bounciness", 1}},
                  {{"type", "DynamicCollision"}, {"fx", "TestBurst"}}}}}});
         Get<wk::Body>(c.name).SetVelocity({c.speed, 0});
+        wk::Random::ThisThread().Seed(164);  // its first draws from 0..9 are 6, then 5
         std::vector<wk::GameObject*> dust;
         RunUntil(1, [&] {
             dust.clear();
@@ -299,12 +377,16 @@ TEST_F(AlarmyTest, StonesAndSandSoundByNameAndSpeedAndLeaveDust) {
         } else {
             EXPECT_TRUE(Sounds().empty());
         }
-        // One burst per contact point (a box face on a wall: two), at the points, variant 0 or 1.
-        EXPECT_EQ(dust.size(), c.dust ? 2u : 0u);
+        // One burst per contact point (a box face on a wall: two), at the points; a draw of 6 or
+        // more shows variant 1, below 6 variant 0.
+        ASSERT_EQ(dust.size(), c.dust ? 2u : 0u);
+        std::vector<int> variants;
         for (auto* d : dust) {
             EXPECT_NEAR(d->Position().x, 2.5f, 0.05f);
-            int variant = d->GetComponent<wk::Animator>()->GetState();
-            EXPECT_TRUE(variant == 0 || variant == 1);
+            variants.push_back(d->GetComponent<wk::Animator>()->GetState());
+        }
+        if (c.dust) {
+            EXPECT_EQ(variants, (std::vector<int>{1, 0}));
         }
     }
 }

@@ -10,7 +10,7 @@ namespace {
 // A block of the given element type, standing on its own static body, with the clock on top.
 json Element(const std::string& type, wk::Vec2 at) {
     json element = {{"type", type}};
-    if (type != "Wood") element["burst_fx"] = "TestBurst";
+    if (type == "Ice" || type == "Sand") element["burst_fx"] = "TestBurst";
     return {{"name", type},
             {"position", {at.x, at.y}},
             {"components", {{{"type", "BoxCollider"}, {"size", {2, 0.5}}}, element}}};
@@ -21,21 +21,24 @@ TEST_F(LevelTest, TappingIceOrSandRemovesItAndStartsTheCountdown) {
     for (std::string type : {"Ice", "Sand"}) {
         SCOPED_TRACE(type);
         ClearSounds();
-        Universe& u = Load(
-            {Camera(), Block("Floor", {0, -3}, {20, 1}), Element(type, {0, 0}), Clock({0, 0.65f})});
+        Universe& u = Load({Camera(), Block("Floor", {0, -3}, {20, 1}), Element(type, {1, 0.5f}),
+                            Clock({1, 1.15f})});
         u.currTimer = 5;
         Run(0.5);  // the clock settles on the block
         float restingY = Obj("Alarmy").Position().y;
-        TapAt({0.5f, 0});
+        TapAt({1.5f, 0.5f});
         EXPECT_FALSE(Obj(type).activeSelf());
         EXPECT_TRUE(u.firstTap);
         std::string lower = type == "Ice" ? "ice" : "sand";
         EXPECT_EQ(Sounds(), std::vector<std::string>{"break_" + lower});
         wk::GameObject* cloud = engine.Find("TestBurst(Clone)");
         ASSERT_NE(cloud, nullptr);
-        EXPECT_EQ(cloud->Position(), wk::Vec2(0, 0));
+        EXPECT_EQ(cloud->Position(), wk::Vec2(1, 0.5f));  // where the block was
         wk::Handle<wk::GameObject> cloudHandle(cloud);
-        Run(1.1);
+        Run(0.9);
+        EXPECT_TRUE(cloudHandle);
+        EXPECT_EQ(u.currTimer, 5);
+        Run(0.2);
         EXPECT_FALSE(cloudHandle);                               // the burst is gone after a second
         EXPECT_LT(Obj("Alarmy").Position().y, restingY - 0.5f);  // what rested on it fell
         EXPECT_EQ(u.currTimer, 4);
@@ -59,6 +62,26 @@ TEST_F(LevelTest, WhileTapsAreBlockedOnlyWoodCountsAsTheFirstTap) {
         EXPECT_TRUE(Sounds().empty());
         Run(1.1);
         EXPECT_EQ(u.currTimer, c.counts ? 4 : 5);
+    }
+}
+
+TEST_F(LevelTest, OnlyTheFirstCountingTapStartsTheCountdown) {
+    // Wood and plain mechanisms count even while taps are blocked, so they can be tapped after
+    // the win contact has stopped the countdown: that must not start it again.
+    for (std::string type : {"Wood", "Mechanism"}) {
+        SCOPED_TRACE(type);
+        Universe& u = Load({Camera(), Element(type, {0, 0})});
+        u.currTimer = 5;
+        TapAt({0, 0});
+        Run(1.1);
+        ASSERT_EQ(u.currTimer, 4);
+        u.timerStop = true;  // the win contact
+        u.canTap = false;
+        Run(1.1);  // the waiting tick still counts; then the chain ends
+        ASSERT_EQ(u.currTimer, 3);
+        TapAt({0, 0});
+        Run(2.1);
+        EXPECT_EQ(u.currTimer, 3);
     }
 }
 

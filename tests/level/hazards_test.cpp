@@ -19,7 +19,8 @@ class Hazards : public PlayTest {
         return Node(name, {0, 0},
                     {{{"type", "Animator"}},
                      {{"type", "Spike"}, {"timers", timers}, {"isEnabled", isEnabled}}},
-                    {Node("Tips", {0, 0.3f}, {Box({2, 0.2f})}, {}, "spyke"),
+                    {Node("Tips", {0, 0.3f}, {Box({2, 0.2f})},
+                          {Node("Point", {0, 0.15f}, {Box({0.2f, 0.1f})})}, "spyke"),
                      Node("Base", {0, 0}, {Box({2, 0.4f})})});
     }
     static json BarrierObj(const std::string& name, const json& timers) {
@@ -27,41 +28,57 @@ class Hazards : public PlayTest {
                     {{{"type", "Animator"}}, {{"type", "Electricity_door"}, {"timers", timers}}},
                     {Node("Arc", {0, 0}, {Box({0.3f, 3})}, {}, "electricity")});
     }
+    // The killing colliders: those on the tagged object and below it.
     bool TipsOut(const std::string& spike) {
-        return Obj(spike + "/Tips").GetComponent<wk::Collider>()->inWorld();
+        const bool tips = Obj(spike + "/Tips").GetComponent<wk::Collider>()->inWorld();
+        const bool point = Obj(spike + "/Tips/Point").GetComponent<wk::Collider>()->inWorld();
+        EXPECT_EQ(tips, point);
+        return tips;
     }
 };
 
 TEST_F(Hazards, SpikeSchedulesRunInALoop) {
+    // Holds that end between two frames (a frame is one step here): each state change comes on
+    // the frame after its time is up.
     const json onOff =
-        json::parse(R"([{"timerType": "On", "time": 0.5}, {"timerType": "Off", "time": 0.3}])");
+        json::parse(R"([{"timerType": "On", "time": 0.51}, {"timerType": "Off", "time": 0.31}])");
     // An entry of no known type is passed over at once.
     const json withUnknown = json::parse(
-        R"([{"timerType": "On", "time": 0.5}, {"timerType": 7, "time": 5}, {"timerType": 1, "time": 0.3}])");
+        R"([{"timerType": "On", "time": 0.51}, {"timerType": 7, "time": 5}, {"timerType": 1, "time": 0.31}])");
+    // On at the first step (0.02) for 0.51 s, off at 0.54 for 0.31 s; the cycle ends at 0.86 and
+    // the next begins one physics step later, at 0.88; off again at 1.40 …
+    const std::vector<std::pair<double, int>> onOffChanges = {
+        {0.02, 1}, {0.54, 0}, {0.88, 1}, {1.40, 0}, {1.74, 1}};
     const struct {
         const char* name;
         json timers;
         bool initial;
-        std::vector<std::pair<double, int>> samples;  // (time, state)
+        std::vector<std::pair<double, int>> changes;  // (time, new state)
     } cases[] = {
-        // On from the first step (0.02) for 0.5 s, off 0.3 s, one more step, on again …
-        {"on-off",
-         onOff,
-         false,
-         {{0, 0}, {0.1, 1}, {0.5, 1}, {0.6, 0}, {0.8, 0}, {0.9, 1}, {1.3, 1}, {1.4, 0}}},
-        {"unknown type", withUnknown, false, {{0, 0}, {0.5, 1}, {0.6, 0}, {0.9, 1}, {1.4, 0}}},
-        {"empty", json::array(), true, {{0, 1}, {1, 1}, {3, 1}}},
+        {"on-off", onOff, false, onOffChanges},
+        {"unknown type", withUnknown, false, onOffChanges},
+        {"empty", json::array(), true, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Load({SpikeObj("Spike", c.timers, c.initial)});
-        ClearSounds();
-        const double start = engine.time().realtime;
-        for (auto [t, state] : c.samples) {
-            if (t > 0) engine.RunFor(start + t - engine.time().realtime);
-            EXPECT_EQ(State("Spike"), state) << "at " << t;
-            EXPECT_EQ(TipsOut("Spike"), state == 1) << "at " << t;
-            EXPECT_TRUE(Obj("Spike/Base").GetComponent<wk::Collider>()->inWorld());
+        EXPECT_EQ(State("Spike"), c.initial ? 1 : 0);
+        EXPECT_TRUE(Sounds().empty());  // no sound at creation
+        const double start = Now();
+        std::vector<std::pair<double, int>> changes;
+        int last = State("Spike");
+        while (Now() - start < 1.8) {
+            Step();
+            const int state = State("Spike");
+            if (state != last) changes.emplace_back(Now() - start, state);
+            last = state;
+            ASSERT_EQ(TipsOut("Spike"), state == 1) << "at " << Now() - start;
+            ASSERT_TRUE(Obj("Spike/Base").GetComponent<wk::Collider>()->inWorld());
+        }
+        ASSERT_EQ(changes.size(), c.changes.size());
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            EXPECT_NEAR(changes[i].first, c.changes[i].first, 1e-6) << "change " << i;
+            EXPECT_EQ(changes[i].second, c.changes[i].second) << "change " << i;
         }
         if (c.timers.empty()) {
             EXPECT_TRUE(Sounds().empty());
@@ -134,12 +151,19 @@ TEST_F(Hazards, ButtonHoldsItsColourOfDoorsOpenWhileAnythingIsOnIt) {
             name, {x, 0},
             {Box({0.5f, 3}), {{"type", "Animator"}}, {{"type", "DoorPhysic"}, {"colour", colour}}});
     };
+    // As shipped: a solid plate, and the zone above it on a child. A loose part whose collider
+    // is a trigger (a clock fragment) overlapping only the plate presses nothing.
     Load({Node("Button", {0, 0},
-               {Box({2, 1}, true),
+               {Body("Static"),
+                Box({2, 0.2f}),
                 {{"type", "Animator"}},
-                {{"type", "ButtonPhysic"}, {"colour", "Green"}}}),
-          door("Green door", "Green", 5), door("Red door", "Red", 7), Ball("A", {-0.5f, 0}),
-          Ball("B", {0.5f, 0})});
+                {{"type", "ButtonPhysic"}, {"colour", "Green"}}},
+               {Node("Zone", {0, 0.6f}, {Box({2, 1}, true)})}),
+          door("Green door", "Green", 5), door("Red door", "Red", 7), Ball("A", {-0.5f, 0.6f}),
+          Ball("B", {0.5f, 0.6f}),
+          Node("Shard", {0.5f, -0.2f},
+               {Body("Dynamic", 0),
+                {{"type", "CircleCollider"}, {"radius", 0.25}, {"isTrigger", true}}})});
     auto& button = Get<ButtonPhysic>("Button");
     EXPECT_EQ(button.doors.size(), 1u);
     ClearSounds();
@@ -150,6 +174,11 @@ TEST_F(Hazards, ButtonHoldsItsColourOfDoorsOpenWhileAnythingIsOnIt) {
     EXPECT_FALSE(Obj("Green door").GetComponent<wk::Collider>()->inWorld());
     EXPECT_EQ(State("Red door"), 0);
     EXPECT_TRUE(Obj("Red door").GetComponent<wk::Collider>()->inWorld());
+
+    // The button writes its doors every frame, not only when it changes.
+    Get<DoorPhysic>("Green door").SetState(0);
+    engine.Frame();
+    EXPECT_EQ(State("Green door"), 1);
 
     Get<wk::Body>("A").SetPosition({0, 10});
     Run(0.1);
@@ -175,7 +204,9 @@ TEST_F(Hazards, ElectricBallStopsWhereItStrikesTheClock) {
         return Node(name, {x, 1}, {Body(), Circle(0.25f), {{"type", "ElectricityBall"}}}, {},
                     "electricity");
     };
-    Load({Node("Clock", {0, 0}, {Box({1, 0.5f})}, {}, "alarmy"),
+    // The tag that counts is that of the struck body's object.
+    Load({Node("Clock", {0, 0}, {Body("Static")}, {Node("Face", {0, 0}, {Box({1, 0.5f})})},
+               "alarmy"),
           Node("Floor", {3, 0}, {Box({1, 0.5f})}), ball("Ball", 0), ball("Other", 3)});
     Run(1);
     EXPECT_EQ(Get<wk::Body>("Ball").kind(), wk::BodyKind::Static);

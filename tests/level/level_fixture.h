@@ -20,6 +20,7 @@
 #include "platform/core/prefab.h"
 #include "platform/physics/body.h"
 #include "platform/physics/physics_world.h"
+#include "sound/sound_cell.h"
 #include "sound/sound_manager.h"
 #include "support/search_dir.h"
 #include "support/temp_dir.h"
@@ -137,13 +138,28 @@ class LevelTest : public ::testing::Test {
         engine.Frame();
     }
 
-    // The effects played so far (still alive), by clip name, in order.
+    // The effects played so far (still alive), by clip name, in order. Every level effect is
+    // played the one way: on the first channel, ID "sound", no loop, at the origin, at volume 1
+    // (stone and sand pieces at their impact scale, see VolumeOf).
     std::vector<std::string> Sounds() const {
         std::vector<std::string> out;
-        if (SoundManager* m = SoundManager::instance.get())
-            for (auto& h : m->soundClips_ch1)
-                if (auto* p = h ? h->GetComponent<wk::AudioSource>() : nullptr)
-                    out.push_back(p->clip().name());
+        SoundManager* m = SoundManager::instance.get();
+        if (!m) return out;
+        EXPECT_TRUE(m->soundClips_ch2.empty() && m->soundClips_ch3.empty());
+        for (auto& h : m->soundClips_ch1) {
+            auto* p = h ? h->GetComponent<wk::AudioSource>() : nullptr;
+            if (!p) continue;
+            const std::string name = p->clip().name();
+            out.push_back(name);
+            SCOPED_TRACE(name);
+            auto* cell = h->GetComponent<SoundCell>();
+            EXPECT_EQ(cell ? cell->ID : "", "sound");
+            EXPECT_FALSE(p->loop());
+            EXPECT_EQ(h->Position(), wk::Vec2(0, 0));
+            if (name != "contact_stone" && name != "contact_sand") {
+                EXPECT_FLOAT_EQ(p->volume(), 1);
+            }
+        }
         return out;
     }
     float VolumeOf(const std::string& clip) const {

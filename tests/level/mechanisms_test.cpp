@@ -97,10 +97,12 @@ TEST_F(Mechanisms, PusherForgetsWhatLeftItsZoneButNotAnEndedContact) {
     EXPECT_NEAR(Velocity("Ball").x, 10, 1e-3);
     EXPECT_NEAR(Velocity("Ball").y, 0, 1e-3);
 
-    // A solid plate the ball touched once: the ball stays remembered wherever it goes.
+    // A solid plate the ball touched once: the ball stays remembered wherever it goes. Its
+    // collider sits on a child; what is remembered is the body's object, with the receiver.
     Load({Node("Pusher", {0, 0},
                {Body("Static"), Box({2, 0.5f}), {{"type", "Animator"}}, {{"type", "Pusher"}}}),
-          Ball("Ball", {0, 0.5f}, {{{"type", "PusherChecker"}}}, 5)});
+          Node("Ball", {0, 0.5f}, {Body("Dynamic", 0, 5), {{"type", "PusherChecker"}}},
+               {Node("Shell", {0, 0}, {Circle(0.25f)})})});
     Run(0.1);
     Get<wk::Body>("Ball").SetPosition({8, 8});
     Run(0.1);
@@ -143,6 +145,14 @@ TEST_F(Mechanisms, FanAirFlowPushesOnlyWhileOn) {
     EXPECT_NEAR(ball.velocity().y, 10 * 0.02, 1e-4);
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"fan_off", "fan_on"}));
 
+    // Out of the zone, the flow lets go.
+    ball.SetPosition({5, 2});
+    Run(0.1);
+    EXPECT_EQ(Get<AirFlow>("Fan/Flow").bodiesInside(), 0u);
+    ball.SetVelocity({0, 0});
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_EQ(ball.velocity(), wk::Vec2(0, 0));
+
     // The flow follows the animation "state", whoever sets it.
     Get<wk::Animator>("Fan").SetState(0);
     EXPECT_EQ(Get<AirFlow>("Fan/Flow").CurrentForce(), wk::Vec2(0, 0));
@@ -150,19 +160,29 @@ TEST_F(Mechanisms, FanAirFlowPushesOnlyWhileOn) {
 
 TEST_F(Mechanisms, BeltDrivesItsRiderAndFlipsOnTap) {
     Load({Node("Belt", {0, 0},
-               {Body("Static"), Box({6, 0.5f}), {{"type", "Animator"}}, {{"type", "Elevator"}}}),
+               {Body("Static"),
+                Box({6, 0.5f}),
+                {{"type", "Animator"}, {"controller", "TestBelt"}},
+                {{"type", "Elevator"}}}),
           Node("Rider", {0, 0.6f}, {Body(), Box({0.5f, 0.5f}), {{"type", "ElevatorChecker"}}})});
+    auto& belt = Get<wk::Animator>("Belt");
     EXPECT_EQ(State("Belt"), 0);
+    EXPECT_DOUBLE_EQ(belt.clipTime(), 5);  // its clip already run on by 5 s
     Run(0.3);
     EXPECT_TRUE(Get<ElevatorChecker>("Rider").move);
-    EXPECT_NEAR(Velocity("Rider").x, -3, 0.05);
+    // Driven along the belt at 3 units/s, and level: its vertical speed is set to 0 as well.
+    Get<wk::Body>("Rider").SetVelocity({0, 2});
+    engine.Frame();
+    EXPECT_EQ(Velocity("Rider"), wk::Vec2(-3, 0));
     ClearSounds();
     Tap("Belt");
     EXPECT_FALSE(Get<Elevator>("Belt").isLeft);
     EXPECT_EQ(State("Belt"), 1);
+    EXPECT_EQ(belt.clipState(), 1);
+    EXPECT_DOUBLE_EQ(belt.clipTime(), 5);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"elevator_click"});
-    Run(0.1);
-    EXPECT_NEAR(Velocity("Rider").x, 3, 0.05);
+    engine.Frame();
+    EXPECT_EQ(Velocity("Rider"), wk::Vec2(3, 0));
     wk::CallOperation(Obj("Belt"), "CheckElevator");
     EXPECT_EQ(State("Belt"), 1);
 }
@@ -182,14 +202,18 @@ TEST_F(Mechanisms, LeavingOneOfTwoBeltsStopsTheRide) {
     EXPECT_EQ(Get<ElevatorChecker>("Rider").elevator, nullptr);
 }
 
-TEST_F(Mechanisms, SpringPadRelaunchesARestingObjectAtMostEvery100ms) {
+TEST_F(Mechanisms, SpringPadRelaunchesARestingObjectEvery100ms) {
     Load({Node("Pad", {0, 0},
                {Body("Static"), Box({2, 0.5f}), {{"type", "Animator"}}, {{"type", "Jumper"}}}, {},
                "jumper"),
           Node("Box", {0, 0.5f},
                {Body("Dynamic", 1, 5),
                 Box({0.5f, 0.5f}),
-                {{"type", "JumperChecker"}, {"powerOfJump", 0}}})});
+                {{"type", "JumperChecker"}, {"powerOfJump", 0}}}),
+          // Ground that is not tagged as a pad launches nothing.
+          Node("Ground", {5, 0}, {Body("Static"), Box({2, 0.5f}), {{"type", "Jumper"}}}),
+          Node("Idle", {5, 0.5f},
+               {Body("Dynamic", 1, 5), Box({0.5f, 0.5f}), {{"type", "JumperChecker"}}})});
     auto& checker = Get<JumperChecker>("Box");
     std::vector<double> launches;
     bool was = false;
@@ -199,19 +223,43 @@ TEST_F(Mechanisms, SpringPadRelaunchesARestingObjectAtMostEvery100ms) {
         was = checker.jumped;
     }
     EXPECT_TRUE(checker.collJumper);
-    ASSERT_GE(launches.size(), 8u);
-    for (std::size_t i = 1; i < launches.size(); ++i)
+    // The lock-out ends on the first frame 0.1 s on, and the next frame launches again.
+    const double frame = engine.virtualFrameDelta;
+    ASSERT_GE(launches.size(), 11u);
+    for (std::size_t i = 1; i < launches.size(); ++i) {
         EXPECT_GE(launches[i] - launches[i - 1], 0.1 - 1e-9);
+        EXPECT_LE(launches[i] - launches[i - 1], 0.1 + 2 * frame + 1e-9);
+    }
+    EXPECT_EQ(Get<JumperChecker>("Idle").jumper, nullptr);
+    EXPECT_EQ(Velocity("Idle"), wk::Vec2(0, 0));
     EXPECT_EQ(State("Pad"), 1);
     wk::CallOperation(Obj("Pad"), "ReturnState");
     EXPECT_EQ(State("Pad"), 0);
 
-    // With power: a launch of 5500 N up from rest.
+    // With power: the box is stopped (it was sliding), then pushed up by 5500 N for one step.
     checker.powerOfJump = 55;
     while (checker.jumped) engine.Frame();
+    Get<wk::Body>("Box").SetVelocity({2, 0});
     while (!checker.jumped) engine.Frame();
     Step();
-    EXPECT_NEAR(Velocity("Box").y, (5500 / 5 - 9.81f) * 0.02f, 0.05);
+    EXPECT_NEAR(Velocity("Box").x, 0, 1e-3);
+    const float launched = Velocity("Box").y;
+    EXPECT_NEAR(launched, (5500 / 5 - 9.81f) * 0.02f, 0.05);
+    // Off the pad it is not launched again: it only slows under gravity.
+    Run(0.3);
+    EXPECT_NEAR(Velocity("Box").y, launched - 9.81f * 0.3f, 0.05);
+}
+
+TEST_F(Mechanisms, SpringPadLaunchesAlongItsLocalUp) {
+    // Turned a quarter, the pad launches to the left; a ball touching its face.
+    json pad =
+        Node("Pad", {0, 0}, {Body("Static"), Box({2, 0.5f}), {{"type", "Jumper"}}}, {}, "jumper");
+    pad["rotation"] = 90;
+    Load({pad, Ball("Ball", {-0.49f, 0}, {{{"type", "JumperChecker"}}}, 5)});
+    ASSERT_TRUE(RunUntil(0.5, [&] { return Get<JumperChecker>("Ball").jumped; }));
+    Step();
+    EXPECT_NEAR(Velocity("Ball").x, -5500 / 5 * 0.02, 0.05);
+    EXPECT_NEAR(Velocity("Ball").y, 0, 0.05);
 }
 
 }  // namespace

@@ -150,11 +150,20 @@ TEST_F(LevelTest, HoldingRRestartsTheLevelEveryFrame) {
 
 TEST_F(LevelTest, RestartClearsTheLevelsSounds) {
     engine.LoadScene("Bare");
-    SoundManager::PlaySfx("break_ice", 1, "sound", false, 1);
-    ASSERT_EQ(Sounds().size(), 1u);
+    // Sounds of the second channel live under the sound manager, which outlives the reload.
+    SoundManager& m = *SoundManager::instance;
+    auto playing = [&] {
+        std::size_t n = 0;
+        for (auto* list : {&m.soundClips_ch1, &m.soundClips_ch2, &m.soundClips_ch3})
+            for (auto& h : *list) n += static_cast<bool>(h);
+        return n;
+    };
+    for (int channel = 1; channel <= 3; ++channel)
+        SoundManager::PlaySfx("break_ice", 1, "sound", false, channel);
+    ASSERT_EQ(playing(), 3u);
     Universe::instance->isLose = true;
     engine.Frame();
-    EXPECT_TRUE(Sounds().empty());
+    EXPECT_EQ(playing(), 0u);
     ASSERT_TRUE(Universe::instance);  // the level is back
 }
 
@@ -199,6 +208,8 @@ TEST_F(LevelTest, LevelTimerShowsTheCountdownInTheSceneOnItsOwn) {
     auto& digits = Get<wk::Text>("Timer/Digits");
     EXPECT_EQ(u.currTimer, 4);
     EXPECT_EQ(digits.text, "4");
+    Run(0.5);
+    EXPECT_EQ(State("Timer"), 0);  // no warning above 3
     u.StartTimer();
     // The warning animation follows the digits shown: "3" gives 4 ... "0" gives 1.
     for (int shown = 3; shown >= 0; --shown) {
