@@ -21,4 +21,10 @@ class LoadError : public std::runtime_error {
     std::string file_, path_, message_;
 };
 
+// Call from a catch (...) around reading data: what the JSON library or the standard library
+// throws on bad data (a value of the wrong type, a number out of range, a file system error)
+// becomes a LoadError naming `file` and `path`. A LoadError passes unchanged, and so does
+// anything else (a programmer's mistake is not hidden as bad data).
+[[noreturn]] void RethrowAsLoadError(const std::string& file, const std::string& path);
+
 }  // namespace wk
