@@ -9,7 +9,8 @@ namespace wk {
 class LoadError : public std::runtime_error {
   public:
     LoadError(std::string file, std::string jsonPath, const std::string& message)
-        : std::runtime_error(file + ": " + (jsonPath.empty() ? "/" : jsonPath) + ": " + message),
+        : std::runtime_error(
+              Printable(file + ": " + (jsonPath.empty() ? "/" : jsonPath) + ": " + message)),
           file_(std::move(file)),
           path_(std::move(jsonPath)),
           message_(message) {}
@@ -18,6 +19,9 @@ class LoadError : public std::runtime_error {
     const std::string& message() const { return message_; }
 
   private:
+    // The text quotes names from the data: control characters are shown as \xNN, so a NUL
+    // cannot cut it short and an escape sequence cannot reach the terminal.
+    static std::string Printable(const std::string& text);
     std::string file_, path_, message_;
 };
 

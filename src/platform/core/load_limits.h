@@ -24,7 +24,8 @@ inline constexpr int kPrefabDepth = 16;
 // each) with their settings.
 inline constexpr int kJsonDepth = 256;
 
-// Bytes of one data file read as JSON (shipped: 41 KiB).
-inline constexpr std::size_t kJsonFileBytes = 16u << 20;
+// Bytes of one data file read as JSON (shipped: 41 KiB). Every object keeps a copy of the JSON it
+// was built from, children included, so this also bounds what a deep file can cost in memory.
+inline constexpr std::size_t kJsonFileBytes = 4u << 20;
 
 }  // namespace wk::limits

@@ -98,6 +98,10 @@ class TypeBuilder {
     template <class A, class B>
     requires std::is_base_of_v<B, T> TypeBuilder& Op(std::string name, void (B::*fn)(A)) {
         using Arg = std::decay_t<A>;
+        // Arguments are read while references resolve, so they may not be references themselves.
+        static_assert(std::is_arithmetic_v<Arg> || std::is_enum_v<Arg> ||
+                          std::is_same_v<Arg, std::string> || std::is_same_v<Arg, json>,
+                      "a bound operation takes a number, a boolean, an enumeration or text");
         // One codec reads the argument both when the binding loads and when it fires.
         d_.operations.push_back({name,
                                  [fn, name](Component& c, const json& arg) {

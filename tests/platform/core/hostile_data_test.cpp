@@ -189,8 +189,11 @@ TEST(HostileData, EveryDocumentIsALoadErrorNamingThePath) {
         {"a module's codec that lets a type error slip",
          json::parse(R"({"objects": [{"components": [{"type": "Sloppy", "careless": "x"}]}]})"),
          "/objects/0/components/0/careless", "type must be number"},
-        // Names too long for a file system call.
-        {"a prefab name",
+        // Names that are no file names.
+        {"a prefab name a NUL would cut short",
+         json::parse(R"({"objects": [{"prefab": "Crate.json\u0000"}]})"), "/objects/0/prefab",
+         "no prefab named"},
+        {"a prefab name too long for a file system call",
          {{"objects", {{{"prefab", std::string(5000, 'x')}}}}},
          "/objects/0/prefab",
          "no prefab named"},
@@ -241,8 +244,10 @@ TEST(HostileData, EveryFileIsALoadErrorNamingTheFile) {
         std::string scene;
         const char* words;
     } cases[] = {
-        {"HugeNumber", "number overflow"},          {"Deep", "/objects/0/0/0"},
-        {"TooLarge", "larger than 16 MiB"},         {"CyclicPrefab", "prefab cycle"},  // a fixture
+        {"HugeNumber", "number overflow"},  // not even a double
+        {"Deep", "/objects/0/0/0"},
+        {"TooLarge", "larger than 4 MiB"},
+        {"CyclicPrefab", "prefab cycle"},  // a fixture
         {std::string(5000, 'x'), "no scene named"},
     };
     wk::PrefabLibrary::AddSearchDir(WAKEUP_TEST_DIR "/fixtures/prefabs");
