@@ -7,8 +7,11 @@
 namespace wk {
 
 bool IsPlainAssetName(const std::string& name) {
+    // No control characters: a NUL would cut the name short ("Crate.json\0" finding Crate).
     return !name.empty() && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos && name[0] != '.';
+           name.find('\\') == std::string::npos && name[0] != '.' &&
+           std::none_of(name.begin(), name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
 std::filesystem::path AssetFolder::PathOf(const std::string& name) const {

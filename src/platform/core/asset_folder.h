@@ -1,7 +1,8 @@
 #pragma once
 // Data files looked up by name: <folder>/<name><extension> in the built-in data folder and in
-// extra folders added by tests and tools. Names are plain (no path separators, no leading "."),
-// so a name from a scene or the command line never reaches outside the folders.
+// extra folders added by tests and tools. Names are plain (no path separators, no leading ".",
+// no control characters), so a name from a scene or the command line never reaches outside the
+// folders.
 #include <filesystem>
 #include <mutex>
 #include <string>

@@ -28,12 +28,50 @@ std::string DescribeJsonType(const nlohmann::json& j) {
     }
 }
 
+void FailOutOfRange(const nlohmann::json& j, LoadContext& ctx, const std::string& p,
+                    const std::string& type) {
+    ctx.Fail(p, "the number " + j.dump() + " is out of range (expected " + type + ")");
+}
+
+bool IsValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    while (i < s.size()) {
+        const unsigned char c = byte(i);
+        std::size_t extra;
+        char32_t cp, least;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1, cp = c & 0x1F, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, cp = c & 0x0F, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, cp = c & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (s.size() - i <= extra) return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((byte(i + k) & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (byte(i + k) & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF are not text.
+        if (cp < least || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 void Codec<Vec2>::Read(const nlohmann::json& j, Vec2& out, LoadContext& ctx, const std::string& p) {
     if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-        out = {j[0].get<float>(), j[1].get<float>()};
+        Codec<float>::Read(j[0], out.x, ctx, p + "/0");
+        Codec<float>::Read(j[1], out.y, ctx, p + "/1");
     } else if (j.is_object() && j.size() == 2 && j.contains("x") && j.contains("y") &&
                j["x"].is_number() && j["y"].is_number()) {
-        out = {j["x"].get<float>(), j["y"].get<float>()};
+        Codec<float>::Read(j["x"], out.x, ctx, p + "/x");
+        Codec<float>::Read(j["y"], out.y, ctx, p + "/y");
     } else {
         ctx.Fail(p, "expected [x, y], got " + DescribeJsonType(j));
     }
@@ -45,7 +83,7 @@ void Codec<Color>::Read(const nlohmann::json& j, Color& out, LoadContext& ctx,
         float v[4] = {1, 1, 1, 1};
         for (std::size_t i = 0; i < j.size(); ++i) {
             if (!j[i].is_number()) ctx.Fail(p + "/" + std::to_string(i), "expected a number");
-            v[i] = j[i].get<float>();
+            Codec<float>::Read(j[i], v[i], ctx, p + "/" + std::to_string(i));
         }
         out = {v[0], v[1], v[2], v[3]};
         return;

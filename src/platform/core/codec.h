@@ -5,9 +5,12 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/handle.h"
@@ -36,6 +39,24 @@ class LoadContext {
     virtual void DeferCheck(std::function<void()> check) = 0;
 };
 
+// Reads values outside a load (an operation's argument given by code or an animation clip): a
+// bad value throws LoadError naming `what`.
+class ValueContext final : public LoadContext {
+  public:
+    explicit ValueContext(std::string what) : what_(std::move(what)) {}
+    const std::string& file() const override { return what_; }
+    void DeferReference(const std::string&, const std::string& jsonPath,
+                        std::function<void(GameObject*)>) override {
+        Fail(jsonPath, "an object path cannot be read here");
+    }
+    void DeferCheck(std::function<void()> check) override { check(); }
+
+  private:
+    std::string what_;
+};
+
+bool IsValidUtf8(std::string_view s);
+
 // Finds the first live component of `obj` accepted by `match`.
 Component* FindComponent(GameObject* obj, bool (*match)(Component*));
 std::string DescribeJsonType(const nlohmann::json& j);
@@ -56,13 +77,34 @@ struct Codec<bool> {
     }
 };
 
+// Numbers are checked against the target type before they are narrowed: a value that does not
+// fit is a load error, never a wrapped integer or an undefined conversion.
+[[noreturn]] void FailOutOfRange(const nlohmann::json& j, LoadContext& ctx, const std::string& p,
+                                 const std::string& type);
+
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Read(const nlohmann::json& j, T& out, LoadContext& ctx, const std::string& p) {
-        if (j.is_number_integer()) {
-            out = j.get<T>();
-        } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
-            out = static_cast<T>(j.get<double>());
+        using L = std::numeric_limits<T>;
+        const auto fail = [&] {
+            FailOutOfRange(j, ctx, p, std::to_string(L::min()) + " to " + std::to_string(L::max()));
+        };
+        if (j.is_number_unsigned()) {
+            const auto v = j.get<std::uint64_t>();
+            if (std::cmp_greater(v, L::max())) fail();
+            out = static_cast<T>(v);
+        } else if (j.is_number_integer()) {
+            const auto v = j.get<std::int64_t>();
+            if (std::cmp_less(v, L::min()) || std::cmp_greater(v, L::max())) fail();
+            out = static_cast<T>(v);
+        } else if (j.is_number_float() && std::isfinite(j.get<double>()) &&
+                   std::floor(j.get<double>()) == j.get<double>()) {
+            // Bounds as powers of two, which a double holds exactly (max() itself may round up).
+            const double d = j.get<double>();
+            const double upper = std::ldexp(1.0, L::digits);
+            const double lower = L::is_signed ? -upper : 0.0;
+            if (!(d >= lower && d < upper)) fail();
+            out = static_cast<T>(d);
         } else {
             ctx.Fail(p, "expected an integer, got " + DescribeJsonType(j));
         }
@@ -73,7 +115,11 @@ template <class T>
 struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void Read(const nlohmann::json& j, T& out, LoadContext& ctx, const std::string& p) {
         if (!j.is_number()) ctx.Fail(p, "expected a number, got " + DescribeJsonType(j));
-        out = j.get<T>();
+        const double d = j.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<T>::max())
+            FailOutOfRange(j, ctx, p,
+                           "a finite " + std::string(sizeof(T) == 4 ? "float" : "double"));
+        out = static_cast<T>(d);
     }
 };
 
@@ -82,6 +128,8 @@ struct Codec<std::string> {
     static void Read(const nlohmann::json& j, std::string& out, LoadContext& ctx,
                      const std::string& p) {
         if (!j.is_string()) ctx.Fail(p, "expected a string, got " + DescribeJsonType(j));
+        // Strings end up in logs, JSON output and file names: refuse what is not text.
+        if (!IsValidUtf8(j.get_ref<const std::string&>())) ctx.Fail(p, "not valid UTF-8 text");
         out = j.get<std::string>();
     }
 };
@@ -99,7 +147,10 @@ template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Read(const nlohmann::json& j, E& out, LoadContext& ctx, const std::string& p) {
         if (j.is_number_integer()) {
-            out = static_cast<E>(j.get<int>());
+            // A number without a name is kept (its users pass over it), if the type can hold it.
+            std::underlying_type_t<E> v{};
+            Codec<std::underlying_type_t<E>>::Read(j, v, ctx, p);
+            out = static_cast<E>(v);
             return;
         }
         if constexpr (EnumNames<E>::defined) {

@@ -294,15 +294,19 @@ void Engine::DestroyTree(GameObject& obj) {
     obj.Kill();
 }
 
+void Engine::TearDown(GameObject& obj) {
+    bool wasActive = obj.activeInHierarchy_;
+    obj.destroyed_ = true;
+    if (wasActive) {
+        obj.PropagateActive(false);
+        Deactivate(obj);
+    }
+    DestroyTree(obj);
+}
+
 void Engine::Destroy(GameObject* obj) {
     if (!obj || obj->destroyed_) return;
-    bool wasActive = obj->activeInHierarchy_;
-    obj->destroyed_ = true;
-    if (wasActive) {
-        obj->PropagateActive(false);
-        Deactivate(*obj);
-    }
-    DestroyTree(*obj);
+    TearDown(*obj);
     graveyard_.push_back(DetachObject(*obj));
 }
 
@@ -489,7 +493,8 @@ std::filesystem::path Engine::FindSceneFile(const std::string& name) const {
     if (!IsPlainAssetName(name)) return {};
     for (auto& d : sceneDirs_) {
         auto p = d / (name + ".json");
-        if (std::filesystem::exists(p)) return p;
+        std::error_code ec;  // a path too long for the system is simply not there
+        if (std::filesystem::is_regular_file(p, ec)) return p;
     }
     return {};
 }
@@ -517,6 +522,7 @@ Scene& Engine::LoadScene(const std::string& name, LoadMode mode) {
 Scene& Engine::LoadSceneFromJson(const std::string& name, const nlohmann::json& data,
                                  const std::string& file, LoadMode mode) {
     // Build everything first: a load error leaves the engine as it was.
+    CheckJsonDepth(data, file);
     auto scene = std::make_unique<Scene>(name, nextSceneId_++);
     SceneBuilder builder(*this, scene.get(), file);
     auto roots = builder.BuildScene(data);
@@ -550,11 +556,22 @@ Scene& Engine::LoadSceneFromJson(const std::string& name, const nlohmann::json& 
 }
 
 void Engine::UnloadScene(Scene& scene) {
-    std::vector<Handle<GameObject>> roots;
-    for (auto& r : scene.roots_) roots.emplace_back(r.get());
-    for (auto& h : roots) Destroy(h.get());
-    // Objects made while unloading belong to no one else: destroy them too.
-    while (!scene.roots_.empty()) Destroy(scene.roots_.back().get());
+    // Every root is torn down where it stands and the whole list goes to the graveyard at once:
+    // taking the roots out one by one is a search and a shift each, quadratic in the scene.
+    // Objects made while unloading belong to no one else: they go too.
+    for (bool more = true; more;) {
+        more = false;
+        std::vector<Handle<GameObject>> roots;
+        for (auto& r : scene.roots_)
+            if (!r->destroyed_) roots.emplace_back(r.get());
+        for (auto& h : roots)
+            if (GameObject* r = h.get(); r && !r->destroyed_) {
+                TearDown(*r);
+                more = true;
+            }
+    }
+    for (auto& r : scene.roots_) graveyard_.push_back(std::move(r));
+    scene.roots_.clear();
     for (auto it = scenes_.begin(); it != scenes_.end(); ++it)
         if (it->get() == &scene) {
             scenes_.erase(it);

@@ -204,6 +204,7 @@ class Engine {
     void ActivateBatch(const std::vector<GameObject*>& roots);
     void Deactivate(GameObject& obj);
     void DestroyTree(GameObject& obj);
+    void TearDown(GameObject& obj);  // Destroy without taking it out of its parent or scene
     void PlaceInScene(std::unique_ptr<GameObject> obj, Scene& scene);
     std::unique_ptr<GameObject> DetachObject(GameObject& obj);
     GameObject* InstantiateJson(const nlohmann::json& node, const std::string& file, Scene& scene,

@@ -15,7 +15,14 @@ int CallOperation(GameObject& obj, const std::string& operation, const nlohmann:
         if (!c->Alive() || !c->type()) continue;
         if (!component.empty() && c->type()->name != component) continue;
         if (const OperationDesc* op = c->type()->FindOperation(operation)) {
-            op->call(*c, argument);
+            // Bound events are checked at load; what still fails on bad data (an argument from
+            // code or an animation clip, a load inside the operation) is logged and play goes on.
+            try {
+                op->call(*c, argument);
+            } catch (const LoadError& e) {
+                Log::Write("Calling " + c->type()->name + "." + operation + " on \"" + obj.name +
+                           "\" failed: " + e.what());
+            }
             ++called;
         }
     }
@@ -31,6 +38,29 @@ void Event::Fire() const {
             CallOperation(*obj, t.operation, t.argument, t.component);
     for (auto& fn : listeners) fn();
 }
+
+namespace {
+void CheckBinding(GameObject& obj, const Event::Target& t, LoadContext& ctx,
+                  const std::string& ep) {
+    bool offered = false;
+    for (auto& comp : obj.components()) {
+        if (!comp->type()) continue;
+        if (!t.component.empty() && comp->type()->name != t.component) continue;
+        const OperationDesc* op = comp->type()->FindOperation(t.operation);
+        if (!op) continue;
+        offered = true;
+        const std::string what = comp->type()->name + "." + t.operation;
+        if (!op->takesArgument && !t.argument.is_null())
+            ctx.Fail(ep + "/arg", what + " takes no argument");
+        if (op->takesArgument && t.argument.is_null())
+            ctx.Fail(ep, what + " needs an argument (\"arg\")");
+        if (op->takesArgument) op->checkArgument(t.argument, ctx, ep + "/arg");
+    }
+    if (!offered)
+        ctx.Fail(ep + "/op", "no component of \"" + obj.name + "\" offers the operation \"" +
+                                 t.operation + "\"");
+}
+}  // namespace
 
 void Codec<Event>::Read(const nlohmann::json& j, Event& out, LoadContext& ctx,
                         const std::string& p) {
@@ -57,25 +87,18 @@ void Codec<Event>::Read(const nlohmann::json& j, Event& out, LoadContext& ctx,
         if (e.contains("arg")) t.argument = e["arg"];
         out.AddTarget(t);
     }
-    // Targets are resolved after every object of the load exists; then each operation must exist.
+    // Targets are resolved after every object of the load exists; then each operation must
+    // exist on the target and take the argument given, so a bound event cannot fail when fired.
     Event* event = &out;
     LoadContext* c = &ctx;
     for (std::size_t i = 0; i < j.size(); ++i) {
         std::string ep = p + "/" + std::to_string(i);
-        ctx.DeferReference(
-            j[i]["target"].get<std::string>(), ep + "/target", [event, i, c, ep](GameObject* obj) {
-                auto& t = event->target(i);
-                t.object = obj;
-                bool offered = false;
-                for (auto& comp : obj->components()) {
-                    if (!comp->type()) continue;
-                    if (!t.component.empty() && comp->type()->name != t.component) continue;
-                    offered = offered || comp->type()->FindOperation(t.operation);
-                }
-                if (!offered)
-                    c->Fail(ep + "/op", "no component of \"" + obj->name +
-                                            "\" offers the operation \"" + t.operation + "\"");
-            });
+        ctx.DeferReference(j[i]["target"].get<std::string>(), ep + "/target",
+                           [event, i, c, ep](GameObject* obj) {
+                               auto& t = event->target(i);
+                               t.object = obj;
+                               CheckBinding(*obj, t, *c, ep);
+                           });
     }
 }
 

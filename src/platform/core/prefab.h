@@ -30,7 +30,10 @@ class PrefabLibrary {
 };
 
 // Reads a JSON file; throws LoadError naming the file (and the line and column of a syntax error).
+// Files larger or nested deeper than the load limits are refused.
 nlohmann::json ReadJsonFile(const std::filesystem::path& file);
+// Throws LoadError naming `file` and the path of the first value nested deeper than the limit.
+void CheckJsonDepth(const nlohmann::json& doc, const std::string& file);
 
 template <>
 struct Codec<PrefabRef> {

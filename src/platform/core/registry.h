@@ -32,9 +32,12 @@ struct SettingDesc {
 
 struct OperationDesc {
     std::string name;
-    // The argument is null for operations without one.
+    // The argument is null for operations without one (and reads as the type's default for
+    // one that takes one); an argument of the wrong type throws LoadError.
     std::function<void(Component&, const json& arg)> call;
     bool takesArgument = false;
+    // Reads a bound argument as `call` will, failing the load at `path` (takesArgument only).
+    std::function<void(const json& arg, LoadContext& ctx, const std::string& path)> checkArgument;
 };
 
 struct TypeDesc {
@@ -89,19 +92,31 @@ class TypeBuilder {
     requires std::is_base_of_v<B, T> TypeBuilder& Op(std::string name, void (B::*fn)()) {
         d_.operations.push_back({std::move(name),
                                  [fn](Component& c, const json&) { (static_cast<T&>(c).*fn)(); },
-                                 false});
+                                 false, nullptr});
         return *this;
     }
     template <class A, class B>
     requires std::is_base_of_v<B, T> TypeBuilder& Op(std::string name, void (B::*fn)(A)) {
         using Arg = std::decay_t<A>;
-        d_.operations.push_back({std::move(name),
-                                 [fn](Component& c, const json& arg) {
+        // Arguments are read while references resolve, so they may not be references themselves.
+        static_assert(std::is_arithmetic_v<Arg> || std::is_enum_v<Arg> ||
+                          std::is_same_v<Arg, std::string> || std::is_same_v<Arg, json>,
+                      "a bound operation takes a number, a boolean, an enumeration or text");
+        // One codec reads the argument both when the binding loads and when it fires.
+        d_.operations.push_back({name,
+                                 [fn, name](Component& c, const json& arg) {
                                      Arg value{};
-                                     if (!arg.is_null()) value = arg.get<Arg>();
+                                     if (!arg.is_null()) {
+                                         ValueContext ctx("the argument of " + name);
+                                         Codec<Arg>::Read(arg, value, ctx, "");
+                                     }
                                      (static_cast<T&>(c).*fn)(value);
                                  },
-                                 true});
+                                 true,
+                                 [](const json& arg, LoadContext& ctx, const std::string& path) {
+                                     Arg value{};
+                                     Codec<Arg>::Read(arg, value, ctx, path);
+                                 }});
         return *this;
     }
 

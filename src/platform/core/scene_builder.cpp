@@ -1,8 +1,10 @@
 #include "platform/core/scene_builder.h"
 
+#include <algorithm>
 #include <set>
 
 #include "platform/core/engine.h"
+#include "platform/core/load_limits.h"
 #include "platform/core/prefab.h"
 #include "platform/core/registry.h"
 
@@ -16,6 +18,17 @@ const std::set<std::string> kInstanceOnly = {"prefab", "overrides"};
 std::string Child(const std::string& path, const std::string& key) {
     return path + "/" + key;
 }
+
+std::string InPrefab(const std::string& path, const std::string& name) {
+    return path + " (prefab " + name + ")";
+}
+
+// The member as text, or null when it is absent or not a string.
+const std::string* StringMember(const nlohmann::json& j, const char* key) {
+    if (!j.is_object()) return nullptr;
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+}
 }  // namespace
 
 SceneBuilder::SceneBuilder(Engine& engine, Scene* scene, std::string file)
@@ -24,6 +37,66 @@ SceneBuilder::SceneBuilder(Engine& engine, Scene* scene, std::string file)
 void SceneBuilder::DeferReference(const std::string& objectPath, const std::string& jsonPath,
                                   std::function<void(GameObject*)> assign) {
     refs_.push_back({objectPath, jsonPath, current_, std::move(assign)});
+}
+
+SceneBuilder::Extent SceneBuilder::Measure(const nlohmann::json& node, const std::string& path,
+                                           int depth, int around) {
+    // Checked before going down, so this walk and the build after it recurse no deeper.
+    if (depth > limits::kObjectDepth)
+        Fail(path, "objects nest deeper than " + std::to_string(limits::kObjectDepth) + " levels");
+    Extent e;
+    const std::string* prefab = StringMember(node, "prefab");
+    if (prefab) {
+        if (around >= limits::kPrefabDepth)
+            Fail(Child(path, "prefab"), "prefab instances nest deeper than " +
+                                            std::to_string(limits::kPrefabDepth) + " levels");
+        e = MeasurePrefab(*prefab, path, depth, around + 1);
+    }
+    const int inside = prefab ? 1 : 0;
+    if (auto kids = node.is_object() ? node.find("children") : node.end();
+        kids != node.end() && kids->is_array())
+        for (std::size_t i = 0; i < kids->size(); ++i) {
+            Extent c = Measure((*kids)[i], path + "/children/" + std::to_string(i), depth + 1,
+                               around + inside);
+            e.objects = std::min(e.objects + c.objects, limits::kObjectsPerLoad + 1);
+            e.depth = std::max(e.depth, c.depth + 1);
+            e.prefabDepth = std::max(e.prefabDepth, c.prefabDepth);
+        }
+    e.prefabDepth += inside;
+    if (e.objects > limits::kObjectsPerLoad)
+        Fail(path, "builds more than " + std::to_string(limits::kObjectsPerLoad) + " objects");
+    return e;
+}
+
+SceneBuilder::Extent SceneBuilder::MeasurePrefab(const std::string& name, const std::string& path,
+                                                 int depth, int around) {
+    if (auto open = std::find(expanding_.begin(), expanding_.end(), name);
+        open != expanding_.end()) {
+        std::string chain;
+        for (auto it = open; it != expanding_.end(); ++it) chain += *it + ".json contains ";
+        Fail(Child(path, "prefab"), "prefab cycle: " + chain + name + ".json");
+    }
+    if (auto m = measured_.find(name); m != measured_.end()) {
+        const Extent& x = m->second;
+        if (depth + x.depth - 1 > limits::kObjectDepth)
+            Fail(path,
+                 "objects nest deeper than " + std::to_string(limits::kObjectDepth) + " levels");
+        if (around + x.prefabDepth > limits::kPrefabDepth)
+            Fail(path, "prefab instances nest deeper than " + std::to_string(limits::kPrefabDepth) +
+                           " levels");
+        return x;
+    }
+    std::shared_ptr<const nlohmann::json> doc;
+    try {
+        doc = PrefabLibrary::Get(name);
+    } catch (const LoadError& e) {
+        Fail(Child(path, "prefab"), e.what());
+    }
+    expanding_.push_back(name);
+    Extent x = Measure(*doc, InPrefab(path, name), depth, around);
+    expanding_.pop_back();
+    measured_.emplace(name, x);
+    return x;
 }
 
 nlohmann::json SceneBuilder::Expand(const nlohmann::json& node, const std::string& path) const {
@@ -45,6 +118,8 @@ nlohmann::json SceneBuilder::Expand(const nlohmann::json& node, const std::strin
                 ApplyOverride(base, o.key(), o.value(), Child(Child(path, key), o.key()));
         } else if (key == "children" || key == "components") {
             if (!it->is_array()) Fail(Child(path, key), "expected an array");
+            if (base.contains(key) && !base[key].is_array())
+                Fail(Child(InPrefab(path, name.get<std::string>()), key), "expected an array");
             for (auto& x : *it) base[key].push_back(x);
         } else if (kObjectFields.count(key)) {
             base[key] = *it;
@@ -68,24 +143,34 @@ void SceneBuilder::ApplyOverride(nlohmann::json& base, const std::string& key,
         std::string seg =
             childPath.substr(start, slash == std::string::npos ? slash : slash - start);
         start = slash == std::string::npos ? childPath.size() : slash + 1;
+        // Members of the wrong type are skipped here; building the object reports them.
         nlohmann::json* next = nullptr;
-        if (target->contains("children"))
-            for (auto& c : (*target)["children"])
-                if (c.value("name", c.value("prefab", "")) == seg) next = &c;
+        if (auto kids = target->find("children"); kids != target->end() && kids->is_array())
+            for (auto& c : *kids) {
+                const std::string* n = StringMember(c, "name");
+                if (!n) n = StringMember(c, "prefab");
+                if (n && *n == seg) next = &c;
+            }
         if (!next) Fail(path, "no child \"" + seg + "\" to override");
         target = next;
         if (target->contains("prefab")) {
             // Pass the rest down to the nested instance.
             std::string rest =
                 start < childPath.size() ? childPath.substr(start) + ":" + type : type;
-            nlohmann::json& ov = (*target)["overrides"][rest];
+            nlohmann::json& ovs = (*target)["overrides"];
+            if (!ovs.is_null() && !ovs.is_object())
+                Fail(path, "the overrides of \"" + seg + "\" are not an object");
+            nlohmann::json& ov = ovs[rest];
+            if (!ov.is_null() && !ov.is_object())
+                Fail(path,
+                     "the overrides of \"" + seg + "\" for \"" + rest + "\" are not an object");
             for (auto s = settings.begin(); s != settings.end(); ++s) ov[s.key()] = s.value();
             return;
         }
     }
-    if (target->contains("components"))
-        for (auto& comp : (*target)["components"])
-            if (comp.value("type", "") == type) {
+    if (auto comps = target->find("components"); comps != target->end() && comps->is_array())
+        for (auto& comp : *comps)
+            if (const std::string* t = StringMember(comp, "type"); t && *t == type) {
                 for (auto s = settings.begin(); s != settings.end(); ++s) comp[s.key()] = s.value();
                 return;
             }
@@ -101,20 +186,44 @@ std::vector<std::unique_ptr<GameObject>> SceneBuilder::BuildScene(const nlohmann
     if (!doc.contains("objects")) return out;
     const auto& objects = doc["objects"];
     if (!objects.is_array()) Fail("/objects", "expected an array of objects");
+    std::size_t total = 0;
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        out.push_back(BuildObject(objects[i], "/objects/" + std::to_string(i), nullptr));
+        const std::string path = "/objects/" + std::to_string(i);
+        total += Measure(objects[i], path, 1, 0).objects;
+        if (total > limits::kObjectsPerLoad)
+            Fail(path, "the scene builds more than " + std::to_string(limits::kObjectsPerLoad) +
+                           " objects");
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const std::string path = "/objects/" + std::to_string(i);
+        try {
+            out.push_back(BuildTree(objects[i], path, nullptr));
+        } catch (...) {
+            RethrowAsLoadError(file_, path);
+        }
         roots_.push_back(out.back().get());
     }
     return out;
 }
 
-std::unique_ptr<GameObject> SceneBuilder::BuildObject(const nlohmann::json& raw,
-                                                      const std::string& rawPath,
-                                                      GameObject* parent) {
+std::unique_ptr<GameObject> SceneBuilder::BuildObject(const nlohmann::json& node,
+                                                      const std::string& path, GameObject* parent) {
+    int depth = 1;
+    for (GameObject* p = parent; p; p = p->parent()) ++depth;
+    Measure(node, path, depth, 0);
+    try {
+        return BuildTree(node, path, parent);
+    } catch (...) {
+        RethrowAsLoadError(file_, path);
+    }
+}
+
+std::unique_ptr<GameObject> SceneBuilder::BuildTree(const nlohmann::json& raw,
+                                                    const std::string& rawPath,
+                                                    GameObject* parent) {
     if (!raw.is_object()) Fail(rawPath, "expected an object");
     std::string path = rawPath;
-    if (raw.contains("prefab") && raw["prefab"].is_string())
-        path += " (prefab " + raw["prefab"].get<std::string>() + ")";
+    if (const std::string* prefab = StringMember(raw, "prefab")) path = InPrefab(path, *prefab);
     nlohmann::json node = Expand(raw, rawPath);
     for (auto it = node.begin(); it != node.end(); ++it)
         if (!kObjectFields.count(it.key()))
@@ -157,7 +266,8 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const nlohmann::json& raw,
         Codec<float>::Read(node["rotation"], o->localRotation, *this, Child(path, "rotation"));
     if (node.contains("scale")) {
         if (node["scale"].is_number()) {
-            float s = node["scale"].get<float>();
+            float s = 1;
+            Codec<float>::Read(node["scale"], s, *this, Child(path, "scale"));
             o->localScale = {s, s};
         } else {
             Codec<Vec2>::Read(node["scale"], o->localScale, *this, Child(path, "scale"));
@@ -189,7 +299,12 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const nlohmann::json& raw,
                 }
                 const SettingDesc* s = desc->FindSetting(it.key());
                 if (!s) Fail(Child(p, it.key()), "unknown setting \"" + it.key() + "\" of " + type);
-                s->read(*c, *it, *this, Child(p, it.key()));
+                // Codecs of every module run here: what they let slip names this setting.
+                try {
+                    s->read(*c, *it, *this, Child(p, it.key()));
+                } catch (...) {
+                    RethrowAsLoadError(file_, Child(p, it.key()));
+                }
             }
             current_ = nullptr;
             o->components_.push_back(std::move(c));
@@ -201,7 +316,7 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const nlohmann::json& raw,
         std::string kp = Child(path, "children");
         if (!kids.is_array()) Fail(kp, "expected an array");
         for (std::size_t i = 0; i < kids.size(); ++i)
-            o->children_.push_back(BuildObject(kids[i], kp + "/" + std::to_string(i), o));
+            o->children_.push_back(BuildTree(kids[i], kp + "/" + std::to_string(i), o));
     }
     return obj;
 }
@@ -223,10 +338,20 @@ void SceneBuilder::Resolve() {
     for (auto& r : refs_) {
         GameObject* target = Lookup(r.objectPath, r.from);
         if (!target) Fail(r.jsonPath, "no object at \"" + r.objectPath + "\"");
-        r.assign(target);
+        try {
+            r.assign(target);
+        } catch (...) {
+            RethrowAsLoadError(file_, r.jsonPath);
+        }
     }
     refs_.clear();
-    for (auto& c : checks_) c();
+    for (auto& c : checks_) {
+        try {
+            c();
+        } catch (...) {
+            RethrowAsLoadError(file_, "");
+        }
+    }
     checks_.clear();
 }
 

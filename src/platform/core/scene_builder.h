@@ -10,7 +10,11 @@
 // An instance: {"prefab": "Ice", "name": "Ice 2", "position": [1, 2],
 //               "overrides": {"Breakable": {<settings>}, "Zone:BoxCollider": {<settings>}},
 //               "children": [<added>], "components": [<added>]}
+//
+// Before building, what a load would build is measured with prefabs expanded: prefab cycles and
+// anything past the load limits (load_limits.h) fail before a single object exists.
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -42,15 +46,25 @@ class SceneBuilder final : public LoadContext {
     // Resolves every reference; throws LoadError for a dangling one.
     void Resolve();
 
-    // A prefab instance node merged with its prefab (recursively); other nodes unchanged.
-    nlohmann::json Expand(const nlohmann::json& node, const std::string& path) const;
-
   private:
     struct Ref {
         std::string objectPath, jsonPath;
         GameObject* from;
         std::function<void(GameObject*)> assign;
     };
+    // What a node expands to.
+    struct Extent {
+        std::size_t objects = 1;  // stops counting just past the limit
+        int depth = 1;            // objects on the longest branch
+        int prefabDepth = 0;      // prefab instances on the branch with the most
+    };
+    // `depth` is the node's own (a root is 1); `around` counts the instances enclosing it.
+    Extent Measure(const nlohmann::json& node, const std::string& path, int depth, int around);
+    Extent MeasurePrefab(const std::string& name, const std::string& path, int depth, int around);
+    std::unique_ptr<GameObject> BuildTree(const nlohmann::json& node, const std::string& path,
+                                          GameObject* parent);
+    // A prefab instance node merged with its prefab (recursively); other nodes unchanged.
+    nlohmann::json Expand(const nlohmann::json& node, const std::string& path) const;
     void ApplyOverride(nlohmann::json& base, const std::string& key, const nlohmann::json& settings,
                        const std::string& path) const;
     GameObject* Lookup(const std::string& path, GameObject* from) const;
@@ -62,6 +76,8 @@ class SceneBuilder final : public LoadContext {
     std::vector<GameObject*> roots_;
     std::vector<Ref> refs_;
     std::vector<std::function<void()>> checks_;
+    std::map<std::string, Extent> measured_;  // prefabs measured in this load
+    std::vector<std::string> expanding_;      // prefabs being measured, outermost first
 };
 
 }  // namespace wk
