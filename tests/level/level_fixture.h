@@ -98,10 +98,8 @@ class LevelTest : public ::testing::Test {
                     {"components", {{{"type", "SoundManager"}, {"sounds", names}}}}}}),
             "Main.json", wk::LoadMode::Single);
         SetOutcomeListener([this](const LevelOutcome& o) { outcomes.push_back(o); });
-        wk::Log::SetEcho(false);  // the capture below still sees every line
     }
     ~LevelTest() override {
-        wk::Log::SetEcho(true);
         SetOutcomeListener(nullptr);
         SoundPrefs::UseDefault();
     }
@@ -162,6 +160,7 @@ class LevelTest : public ::testing::Test {
         if (SoundManager* m = SoundManager::instance.get()) m->ClearSounds();
     }
 
+    wk::Log::Quiet quiet;              // the capture below still sees every line
     std::map<std::string, int> prefs;  // the sound switches' store
     testsupport::TempDir clips;        // an empty clip folder: no file is read
     wk::Engine engine;

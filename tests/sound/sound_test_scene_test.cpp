@@ -8,7 +8,7 @@
 #include "sound/sound_manager.h"
 
 TEST(SoundTestScene, ClipButtonsPlayAndTheSwitchComesBackToAllOn) {
-    wk::Log::SetEcho(false);
+    wk::Log::Quiet quiet;
     wk::Prefs::Default().DeleteAll();
     wk::Engine engine;
     engine.LoadScene("SoundTest");
@@ -30,5 +30,4 @@ TEST(SoundTestScene, ClipButtonsPlayAndTheSwitchComesBackToAllOn) {
     for (int i = 0; i < 3; ++i) press("Canvas/SoundButton");
     EXPECT_EQ(wk::Prefs::Default().GetInt("music"), 0);
     EXPECT_EQ(wk::Prefs::Default().GetInt("sfx"), 0);
-    wk::Log::SetEcho(true);
 }
