@@ -174,7 +174,7 @@ RunResult LevelRunner::Run(const TapScript& script, double maxSeconds,
         const double frame = engine.virtualFrameDelta;
         for (;;) {
             double left = maxSeconds - engine.time().realtime;
-            if (resolved || left <= 1e-9 || engine.quitRequested()) break;
+            if (resolved || !(left > 1e-9) || engine.quitRequested()) break;  // nan: no time
             ApplyDueTaps(engine, script, next);
             // Whole frames while they fit (rounding must not shave the last one).
             engine.Frame(left > frame - 1e-9 ? frame : left);
