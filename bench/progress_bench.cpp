@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using bench::ScratchFile;
 
 void OpenFresh(const char* name) {
-    wk::Log::SetEcho(false);
+    wk::Log::SetEchoToStderr(false);
     wk::Prefs::OpenDefault(ScratchFile(name));
     Progress::Init();
     for (int level = 1; level <= 20; ++level) Progress::SaveLevel(2, level, true, {1, 1, 0}, 10, 1);

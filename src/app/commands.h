@@ -8,6 +8,7 @@ namespace app {
 struct CommonOptions {
     std::string dataDir;
     bool fullscreen = false;
+    bool verbose = false;  // the debug log on stderr too, not only in the log file
 };
 
 struct RunOptions {
@@ -37,17 +38,17 @@ struct ShotOptions {
 
 struct SolveCommand {
     std::string level;
+    std::vector<std::string> sceneDirs;
     int maxTaps = 3;
     double grid = 0.5;
     int threads = 2;
     double timeLimit = 120;
 };
 
-bool IsLevelName(const std::string& scene);
 int RunLevelScript(const RunOptions& o);
 int Solve(const SolveCommand& o);
 
-// Data folder and log file.
+// Data folder, log file and how much of the log reaches stderr.
 void ApplyCommon(const CommonOptions& o);
 int Run(const RunOptions& o, const CommonOptions& common);
 // Renders a scene offscreen after some virtual time and writes a PNG; needs no display.

@@ -1,10 +1,11 @@
 // Headless level runs with tap scripts, and the solver.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
-#include <regex>
 #include <sstream>
 
 #include "app/commands.h"
+#include "app/scene_names.h"
 #include "level/runner/level_run.h"
 #include "level/runner/solver.h"
 #include "platform/core/engine.h"
@@ -13,10 +14,39 @@
 
 namespace app {
 
-bool IsLevelName(const std::string& scene) {
-    static const std::regex kLevel("Level_[0-9]+_[0-9]+");
-    return std::regex_match(scene, kLevel);
+namespace {
+
+std::vector<std::filesystem::path> Folders(const std::vector<std::string>& dirs) {
+    return {dirs.begin(), dirs.end()};
 }
+
+// False (said on stderr) when no level of that name is found in `dirs` or the engine's folders.
+bool LevelExists(const std::string& level, const std::vector<std::string>& dirs) {
+    wk::Engine probe;
+    for (auto& d : dirs) probe.AddSceneDir(d);
+    return SceneFound(probe, level);
+}
+
+// Taps still to come when the run ended are not an error: where a run ends is known only by
+// playing it (a win can come before the last tap of a script that wins anyway), and the result
+// printed is still the truth. But they did not happen, so say so.
+void NoteTapsNotMade(const RunResult& r, double seconds) {
+    const auto& taps = r.taps.taps;
+    if (r.tapsMade >= taps.size()) return;
+    TapScript late;
+    late.taps.assign(taps.begin() + static_cast<std::ptrdiff_t>(r.tapsMade), taps.end());
+    char why[96];
+    if (r.outcome == LevelOutcome::Kind::None)
+        std::snprintf(why, sizeof why, "the run stopped at %.3f s (--seconds %g)", r.seconds,
+                      seconds);
+    else
+        std::snprintf(why, sizeof why, "the level was %s at %.3f s",
+                      r.outcome == LevelOutcome::Kind::Win ? "won" : "lost", r.seconds);
+    std::cerr << "wakeup: " << late.taps.size() << " tap" << (late.taps.size() == 1 ? "" : "s")
+              << " not made (" << late.ToText() << "): " << why << ", before their time\n";
+}
+
+}  // namespace
 
 int RunLevelScript(const RunOptions& o) {
     std::string error;
@@ -25,8 +55,9 @@ int RunLevelScript(const RunOptions& o) {
         std::cerr << "wakeup: bad tap script: " << error << "\n";
         return 1;
     }
+    if (!LevelExists(o.scene, o.sceneDirs)) return 1;
     try {
-        LevelRunner runner(o.scene);
+        LevelRunner runner(o.scene, Folders(o.sceneDirs));
         if (std::string missing = runner.CheckTargets(*script); !missing.empty()) {
             std::cerr << "wakeup: " << missing << "\n";
             return 1;
@@ -44,6 +75,7 @@ int RunLevelScript(const RunOptions& o) {
             };
         RunResult r = runner.Run(*script, o.seconds, trace);
         std::cout << r.ToJson() << std::endl;
+        NoteTapsNotMade(r, o.seconds);
         return 0;
     } catch (const wk::LoadError& e) {
         std::cerr << "wakeup: " << e.what() << "\n";
@@ -64,8 +96,9 @@ std::string Describe(const RunResult& r) {
 }  // namespace
 
 int Solve(const SolveCommand& o) {
+    if (!LevelExists(o.level, o.sceneDirs)) return 1;
     try {
-        LevelRunner runner(o.level);
+        LevelRunner runner(o.level, Folders(o.sceneDirs));
         SolveOptions opts;
         opts.maxTaps = o.maxTaps;
         opts.grid = o.grid;

@@ -1,31 +1,72 @@
 // wakeup: the game in a window, single levels, headless runs and developer tools.
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <utility>
 
 #include "app/commands.h"
+#include "app/scene_names.h"
+#include "level/runner/tap_script.h"
+
+namespace {
+
+std::string Show(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+// A finite number from `least` to `most`. CLI11's own ranges let nan through and print their
+// bounds with 300 digits.
+CLI::Validator Between(double least, double most, const std::string& unit) {
+    const std::string range = Show(least) + " to " + Show(most) + unit;
+    return CLI::Validator(
+        [least, most, range](std::string& text) -> std::string {
+            char* end = nullptr;
+            double v = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !std::isfinite(v) || v < least || v > most)
+                return "expected a number from " + range + ", got \"" + text + "\"";
+            return "";
+        },
+        range);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Wake-Up Call: tap the scene, wake the monster."};
     app.require_subcommand(0, 1);
+    const CLI::Validator runLength = Between(0, kMaxRunSeconds, " s");
+    const char* dataDirHelp =
+        "Folder for saves and the log (default: $XDG_DATA_HOME/wakeup, else "
+        "~/.local/share/wakeup)";
+    const char* verboseHelp = "Also write the debug log to stderr (it always goes to the log)";
     app::CommonOptions common;
-    app.add_option("--data-dir", common.dataDir, "Folder for saves and logs");
+    app.add_option("--data-dir", common.dataDir, dataDirHelp);
     app.add_flag("--fullscreen", common.fullscreen, "Start full screen");
+    app.add_flag("--verbose", common.verbose, verboseHelp);
     std::string level;
-    app.add_option("--level", level, "Play one level on its own, e.g. Level_1_1");
+    app.add_option("--level", level,
+                   "Play one level on its own, e.g. Level_1_1 (default: the game, from its first "
+                   "level)");
 
     app::RunOptions run;
     CLI::App* runCmd = app.add_subcommand("run", "Load a scene by name and run it");
     runCmd->add_option("scene", run.scene, "Scene name, e.g. Demo or Level_1_1")->required();
     runCmd->add_flag("--headless", run.headless, "No window: step on a virtual clock");
     runCmd->add_option("--seconds", run.seconds, "Seconds of virtual time to run (headless)")
-        ->check(CLI::PositiveNumber);
+        ->check(runLength)
+        ->capture_default_str();
     runCmd->add_option("--scene-dir", run.sceneDirs, "Extra folder to look for scenes in");
     runCmd->add_option("--art-dir", run.artDirs, "Extra folder to look for pictures in");
-    runCmd->add_option("--data-dir", common.dataDir, "Folder for saves and logs");
+    runCmd->add_option("--data-dir", common.dataDir, dataDirHelp);
     runCmd->add_option("--taps", run.taps,
                        "Tap script for a level: \"TIME:OBJECT;TIME:X,Y\" (game seconds)");
     runCmd->add_flag("--fullscreen", common.fullscreen, "Start full screen");
+    runCmd->add_flag("--verbose", common.verbose, verboseHelp);
     runCmd->add_option("--trace", run.trace,
                        "Headless level runs: print this object's position and velocity as it goes");
     // Hidden: a look at the window build from scripts (--screenshot-after SECONDS PATH).
@@ -36,13 +77,20 @@ int main(int argc, char** argv) {
     CLI::App* solveCmd = app.add_subcommand("solve", "Search tap sequences that win a level");
     solveCmd->add_option("level", solve.level, "Level name, e.g. Level_1_1")->required();
     solveCmd->add_option("--max-taps", solve.maxTaps, "Most taps in a script")
-        ->check(CLI::Range(0, 6));
+        ->check(CLI::Range(0, 6))
+        ->capture_default_str();
     solveCmd->add_option("--grid", solve.grid, "Seconds between candidate tap times")
-        ->check(CLI::Range(0.05, 5.0));
+        ->check(Between(0.05, 5, " s"))
+        ->capture_default_str();
     solveCmd->add_option("--threads", solve.threads, "Engines searching in parallel")
-        ->check(CLI::Range(1, 64));
+        ->check(CLI::Range(1, 64))
+        ->capture_default_str();
     solveCmd->add_option("--time-limit", solve.timeLimit, "Wall seconds for the search")
-        ->check(CLI::PositiveNumber);
+        ->check(Between(1, 86400, " s"))
+        ->capture_default_str();
+    solveCmd->add_option("--scene-dir", solve.sceneDirs, "Extra folder to look for levels in");
+    solveCmd->add_option("--data-dir", common.dataDir, dataDirHelp);
+    solveCmd->add_flag("--verbose", common.verbose, verboseHelp);
 
     app::ShotOptions shot;
     CLI::App* shotCmd =
@@ -50,15 +98,22 @@ int main(int argc, char** argv) {
     shotCmd->add_option("scene", shot.scene, "Scene name, e.g. Sandbox")->required();
     shotCmd->add_option("out", shot.out, "PNG file to write")->required();
     shotCmd->add_option("--seconds", shot.seconds, "Seconds of virtual time before the shot")
-        ->check(CLI::NonNegativeNumber);
+        ->check(runLength)
+        ->capture_default_str();
     shotCmd->add_option("--size", shot.size, "Picture size in pixels, WxH")->capture_default_str();
     shotCmd->add_option("--taps", shot.taps,
                         "Tap script played before the shot: \"TIME:OBJECT;TIME:X,Y\"");
     shotCmd->add_option("--scene-dir", shot.sceneDirs, "Extra folder to look for scenes in");
     shotCmd->add_option("--art-dir", shot.artDirs, "Extra folder to look for pictures in");
-    shotCmd->add_option("--data-dir", common.dataDir, "Folder for saves and logs");
+    shotCmd->add_option("--data-dir", common.dataDir, dataDirHelp);
+    shotCmd->add_flag("--verbose", common.verbose, verboseHelp);
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help is a "parse error" that exits 0; every bad command line exits 1.
+        return app.exit(e) == 0 ? 0 : 1;
+    }
     app::ApplyCommon(common);
     if (*solveCmd) return app::Solve(solve);
     if (*runCmd) {

@@ -1,15 +1,15 @@
 #include <SDL_keycode.h>
 
-#include <chrono>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "app/commands.h"
+#include "app/scene_names.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/frame_pacer.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_cache.h"
 
@@ -39,6 +39,7 @@ std::string NextLevel(const wk::Engine& engine, const std::string& level) {
 }
 
 bool LoadFirstScene(wk::Engine& engine, const std::string& scene) {
+    if (!SceneFound(engine, scene)) return false;
     try {
         engine.LoadScene(scene);
         return true;
@@ -49,37 +50,48 @@ bool LoadFirstScene(wk::Engine& engine, const std::string& scene) {
 }
 
 // The window build: the system clock, frames until the window is closed.
+// No window: say why, and what works without a display (only commands that exist as written).
+void NoWindow(const RunOptions& o, const wk::Log::Capture& why) {
+    std::cerr << "wakeup: cannot open a window";
+    for (auto& line : why.Lines()) std::cerr << ": " << line;
+    std::cerr << "\nwakeup: without a display, run it under a virtual one (xvfb-run -a wakeup ...)"
+              << " or play it headless: wakeup run " << o.scene << " --headless\n";
+}
+
 int RunWindow(const RunOptions& o, const CommonOptions& common) {
     wk::Engine engine(std::make_unique<wk::SystemClock>());
     engine.prefs().Open(wk::Prefs::DefaultFile());  // the player's saves
     for (auto& d : o.sceneDirs) engine.AddSceneDir(d);
+    // Before the window: a misspelt name is the thing to mend first.
+    if (!SceneFound(engine, o.scene)) return 1;
     auto& renderer = engine.Service<wk::Renderer>();
     wk::WindowOptions window;
     window.fullscreen = common.fullscreen;
-    if (!renderer.OpenWindow(window)) {
-        std::cerr << "wakeup: cannot open a window (is there a display?); try --headless\n";
-        return 1;
+    {
+        wk::Log::Capture why;
+        if (!renderer.OpenWindow(window)) {
+            NoWindow(o, why);
+            return 1;
+        }
     }
     const bool level = IsLevelName(o.scene);
     if (level) AddLevelSound(engine);
     if (!LoadFirstScene(engine, o.scene)) return 1;
     std::string current = o.scene;
-    bool nextHeld = false;
 
-    using Clock = std::chrono::steady_clock;
-    constexpr auto kFrame = std::chrono::microseconds(16667);
+    auto* shown = dynamic_cast<wk::WindowTarget*>(&renderer.target());
+    const wk::FramePacer pacer = wk::FramePacer::ForWindow(shown ? shown->window() : nullptr);
     bool shotRequested = false;
     while (!engine.quitRequested()) {
-        auto start = Clock::now();
+        auto start = wk::FramePacer::Clock::now();
         engine.Frame();
-        // N moves on to the next level (a win leaves a level standing as it is).
-        bool n = engine.input().KeyHeld(SDLK_n);
-        if (level && n && !nextHeld) {
+        // N moves on to the next level (a win leaves a level standing as it is): once a press,
+        // however short.
+        if (level && engine.input().KeyPressed(SDLK_n)) {
             if (std::string next = NextLevel(engine, current);
                 !next.empty() && LoadFirstScene(engine, next))
                 current = next;
         }
-        nextHeld = n;
         if (!o.screenshotPath.empty()) {
             if (!shotRequested && engine.time().realtime >= o.screenshotAfter) {
                 renderer.SavePng(o.screenshotPath);  // written by the next frame's draw
@@ -89,11 +101,7 @@ int RunWindow(const RunOptions& o, const CommonOptions& common) {
                 break;
             }
         }
-        // Vsync usually paces us; without it (software output) keep to about 60 frames a
-        // second, and idle more while minimised or in the background.
-        auto budget = engine.appPaused() ? kFrame * 6 : kFrame;
-        auto spent = Clock::now() - start;
-        if (spent < budget) std::this_thread::sleep_for(budget - spent);
+        pacer.Wait(start, engine.appPaused());
     }
     return 0;
 }
@@ -103,6 +111,7 @@ int RunWindow(const RunOptions& o, const CommonOptions& common) {
 void ApplyCommon(const CommonOptions& o) {
     if (!o.dataDir.empty()) wk::paths::SetUserData(o.dataDir);
     wk::Log::SetFile(wk::paths::UserData() / "wakeup.log");
+    wk::Log::SetEchoToStderr(o.verbose);
 }
 
 int Run(const RunOptions& o, const CommonOptions& common) {

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "app/scene_names.h"
 #include "level/runner/level_run.h"
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
@@ -25,6 +26,7 @@ int Shot(const ShotOptions& o, const CommonOptions& /*common*/) {
     for (auto& d : o.artDirs) wk::ArtLibrary::AddSearchDir(d);
     wk::Engine engine;  // virtual clock: the same shot every time
     for (auto& d : o.sceneDirs) engine.AddSceneDir(d);
+    if (!SceneFound(engine, o.scene)) return 1;
     auto& renderer = engine.Service<wk::Renderer>();
     if (!renderer.OpenOffscreen(w, h)) {
         std::cerr << "wakeup: cannot make a " << o.size << " offscreen picture\n";

@@ -61,7 +61,9 @@ wk::Routine Universe::TimerTick() {
 }
 
 void Universe::Update() {
-    if (!InsideGame() && engine().input().KeyHeld(SDLK_r)) {
+    // Held: every frame while held. Pressed: a tap of the key shorter than a frame counts too.
+    const wk::Input& in = engine().input();
+    if (!InsideGame() && (in.KeyHeld(SDLK_r) || in.KeyPressed(SDLK_r))) {
         Restart();
         return;  // this controller is gone with its scene
     }

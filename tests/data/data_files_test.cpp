@@ -20,7 +20,7 @@ std::vector<std::filesystem::path> Files(const char* folder) {
 }
 
 TEST(DataFiles, EveryScenePrefabAndLevelLoads) {
-    wk::Log::SetEcho(false);
+    wk::Log::Quiet quiet;
     for (const char* folder : {"scenes", "levels"})
         for (auto& file : Files(folder)) {
             wk::Engine engine;
@@ -36,7 +36,6 @@ TEST(DataFiles, EveryScenePrefabAndLevelLoads) {
         if (!engine.Instantiate(wk::PrefabRef{file.stem().string()}, {0, 0}))
             ADD_FAILURE() << "prefab " << file.filename() << " does not build";
     }
-    wk::Log::SetEcho(true);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "platform/core/prefab.h"
 
 TEST(ShippedEffects, DustCopiesRemoveThemselvesInEitherVariant) {
-    wk::Log::SetEcho(false);
+    wk::Log::Quiet quiet;
     for (int variant : {0, 1}) {
         SCOPED_TRACE(variant);
         wk::Engine engine;
@@ -19,5 +19,4 @@ TEST(ShippedEffects, DustCopiesRemoveThemselvesInEitherVariant) {
         engine.RunFor(1.0);
         EXPECT_FALSE(dust);
     }
-    wk::Log::SetEcho(true);
 }

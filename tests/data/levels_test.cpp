@@ -24,7 +24,7 @@ std::vector<std::string> ShippedLevels() {
 class ShippedLevel : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ShippedLevel, StoredScriptWinsTheSameWayTwiceAndWaitingDoesNot) {
-    wk::Log::SetEcho(false);
+    wk::Log::Quiet quiet;
     LevelRunner runner(GetParam());
     const std::string solution = runner.StoredSolution();
     ASSERT_FALSE(solution.empty()) << "no stored solution in " << GetParam();
@@ -41,7 +41,6 @@ TEST_P(ShippedLevel, StoredScriptWinsTheSameWayTwiceAndWaitingDoesNot) {
 
     RunResult idle = runner.Run({});
     EXPECT_NE(idle.OutcomeText(), "win") << "won with no taps: " << idle.ToJson();
-    wk::Log::SetEcho(true);
 }
 
 // The solver's two answers agree whenever the quickest win already earns the most stars: among

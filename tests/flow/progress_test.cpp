@@ -48,16 +48,15 @@ State FirstStartSchema() {
 class ProgressTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        wk::Log::SetEcho(false);
         store = &wk::Prefs::OpenDefault(file);
         Progress::Init();
     }
     void TearDown() override {
         Progress::debugModeSource = savedDebugMode;
         wk::Prefs::CloseDefault();
-        wk::Log::SetEcho(true);
     }
 
+    wk::Log::Quiet quiet;
     testsupport::TempDir dir;
     fs::path file = dir / "prefs.db";
     wk::Prefs* store = nullptr;

@@ -95,12 +95,8 @@ class LevelTest : public ::testing::Test {
                     {"components", {{{"type", "SoundManager"}, {"sounds", names}}}}}}),
             "Main.json", wk::LoadMode::Single);
         SetOutcomeListener([this](const LevelOutcome& o) { outcomes.push_back(o); });
-        wk::Log::SetEcho(false);  // the capture below still sees every line
     }
-    ~LevelTest() override {
-        wk::Log::SetEcho(true);
-        SetOutcomeListener(nullptr);
-    }
+    ~LevelTest() override { SetOutcomeListener(nullptr); }
 
     // Loads a level scene (replacing the previous one) and returns its controller.
     Universe& Load(const std::vector<json>& objects, const std::string& name = "Level") {
@@ -173,6 +169,7 @@ class LevelTest : public ::testing::Test {
         if (SoundManager* m = SoundManager::instance.get()) m->ClearSounds();
     }
 
+    wk::Log::Quiet quiet;        // the capture below still sees every line
     testsupport::TempDir clips;  // an empty clip folder: no file is read
     testsupport::ScopedSearchDir<wk::ControllerLibrary> animDir{WAKEUP_TEST_DIR
                                                                 "/fixtures/level/anim"};

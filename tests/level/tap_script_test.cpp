@@ -20,14 +20,32 @@ TEST(TapScript, ParsesTargetsPointsAndOrder) {
     EXPECT_TRUE(TapScript::Parse("", error)->taps.empty());
 }
 
+TEST(TapScript, TakesTheEdgesOfItsRanges) {
+    std::string error;
+    auto s = TapScript::Parse("3600:-10000,10000;1e-999:Ice", error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->taps[0].target, "Ice");
+    EXPECT_EQ(s->taps[1].point, wk::Vec2(-10000, 10000));
+}
+
 TEST(TapScript, RejectsBadEntriesWithAReason) {
     struct Case {
         const char* text;
         const char* words;
     } cases[] = {
-        {"1.5", "expected TIME:TARGET"}, {"x:Ice", "not a time"},
-        {"-1:Ice", "not a time"},        {"1:", "no target"},
-        {"1:Ice;nan:Fan", "tap 2"},      {"1e999:Ice", "not a time"},
+        {"1.5", "expected TIME:TARGET"},
+        {"x:Ice", "not a time"},
+        {"-1:Ice", "not a time"},
+        {"1:", "no target"},
+        {"1:Ice;nan:Fan", "tap 2"},
+        {"1e999:Ice", "not a time"},
+        {"4000:Ice", "after the longest run (3600 s)"},
+        // Points that a float cannot place, or that no level reaches: never a null in the output.
+        {"1:1e300,0", "point 1e300,0 is outside the world"},
+        {"1:0,-1e999", "outside the world"},
+        {"1:nan,1", "outside the world"},
+        {"1:1,inf", "outside the world"},
+        {"1:10001,0", "outside the world"},
     };
     for (const auto& c : cases) {
         std::string error;

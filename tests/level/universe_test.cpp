@@ -148,6 +148,18 @@ TEST_F(LevelTest, HoldingRRestartsTheLevelEveryFrame) {
     EXPECT_TRUE(u);
 }
 
+TEST_F(LevelTest, AShortPressOfRRestartsTheLevelOnce) {
+    engine.LoadScene("Bare");
+    engine.Frame();
+    log.Clear();
+    wk::Handle<Universe> before = Universe::instance;
+    engine.input().SetKey(SDLK_r, true);
+    engine.input().SetKey(SDLK_r, false);  // up again before the frame looks
+    Run(0.5);
+    EXPECT_FALSE(before);
+    EXPECT_EQ(log.Count("CAN TAP"), 1u);
+}
+
 TEST_F(LevelTest, RestartClearsTheLevelsSounds) {
     engine.LoadScene("Bare");
     // Sounds of the second channel live under the sound manager, which outlives the reload.

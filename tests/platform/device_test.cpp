@@ -64,10 +64,9 @@ TEST(Device, SetResolutionGoesToTheHandlerAndRefusesNonsense) {
     EXPECT_EQ(d.ScreenWidth(), 1920);
 
     wk::Log::Capture capture;
-    wk::Log::SetEcho(false);
+    wk::Log::Quiet quiet;
     d.SetResolution(0, 1080, false);
     d.SetResolution(640, -1, false);
-    wk::Log::SetEcho(true);
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_EQ(capture.Lines().size(), 2u);
     EXPECT_EQ(d.ScreenWidth(), 1920);

@@ -118,9 +118,8 @@ TEST_F(OpenAddressViaFakeOpener, OpenAddressRefusesWithOneLogLine) {
         SCOPED_TRACE(::testing::PrintToString(address));
         const fs::path record = NewRecord();
         wk::Log::Capture capture;
-        wk::Log::SetEcho(false);
+        wk::Log::Quiet quiet;
         EXPECT_FALSE(device_.OpenAddress(address));
-        wk::Log::SetEcho(true);
         ASSERT_EQ(capture.Lines().size(), 1u);
         EXPECT_EQ(capture.Lines()[0].rfind("OpenAddress refused: ", 0), 0u) << capture.Lines()[0];
         // Refusal happens before anything is started, so there is nothing to wait for.
@@ -131,9 +130,8 @@ TEST_F(OpenAddressViaFakeOpener, OpenAddressRefusesWithOneLogLine) {
 TEST_F(OpenAddressViaFakeOpener, MissingOpenerIsReportedNotFatal) {
     device_.SetOpener("wk-no-such-opener");
     wk::Log::Capture capture;
-    wk::Log::SetEcho(false);
+    wk::Log::Quiet quiet;
     EXPECT_FALSE(device_.OpenAddress("https://example.com/"));
-    wk::Log::SetEcho(true);
     ASSERT_EQ(capture.Lines().size(), 1u);
     EXPECT_NE(capture.Lines()[0].find("wk-no-such-opener"), std::string::npos);
 }

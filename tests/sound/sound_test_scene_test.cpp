@@ -9,7 +9,7 @@
 #include "support/temp_dir.h"
 
 TEST(SoundTestScene, ClipButtonsPlayAndTheSwitchComesBackToAllOn) {
-    wk::Log::SetEcho(false);
+    wk::Log::Quiet quiet;
     testsupport::TempDir data;
     wk::Engine engine;
     engine.prefs().Open(data / "prefs.db");
@@ -37,5 +37,4 @@ TEST(SoundTestScene, ClipButtonsPlayAndTheSwitchComesBackToAllOn) {
         EXPECT_EQ(file.GetInt("music"), music);
         EXPECT_EQ(file.GetInt("sfx"), sfx);
     }
-    wk::Log::SetEcho(true);
 }

@@ -87,8 +87,10 @@ std::string RunResult::ToJson() const {
     return j.dump();
 }
 
-LevelRunner::LevelRunner(const std::string& level) : level_(level) {
+LevelRunner::LevelRunner(const std::string& level, std::vector<std::filesystem::path> sceneDirs)
+    : level_(level), sceneDirs_(std::move(sceneDirs)) {
     wk::Engine probe;  // only to find the file the way every engine does
+    for (auto& d : sceneDirs_) probe.AddSceneDir(d);
     auto path = probe.FindSceneFile(level);
     if (path.empty()) throw wk::LoadError(level + ".json", "", "no level named \"" + level + "\"");
     file_ = path.filename().string();
@@ -100,6 +102,12 @@ LevelRunner::LevelRunner(const std::string& level, const nlohmann::json& doc)
 
 LevelRunner::~LevelRunner() = default;
 
+void LevelRunner::Load(wk::Engine& engine) const {
+    // The folders matter after the first load too: a lost level restarts by its name.
+    for (auto& d : sceneDirs_) engine.AddSceneDir(d);
+    engine.LoadSceneFromJson(level_, *doc_, file_, wk::LoadMode::Single);
+}
+
 std::string LevelRunner::StoredSolution() const {
     if (doc_->contains("meta") && (*doc_)["meta"].contains("solution") &&
         (*doc_)["meta"]["solution"].is_string())
@@ -108,33 +116,42 @@ std::string LevelRunner::StoredSolution() const {
 }
 
 std::vector<std::string> LevelRunner::Tappables() const {
-    wk::Log::SetEcho(false);
+    wk::Log::Quiet quiet;  // a look at the level, not a run: its lines would only confuse
     std::vector<std::string> out;
-    {
-        wk::Engine engine;
-        engine.LoadSceneFromJson(level_, *doc_, file_, wk::LoadMode::Single);
-        engine.ForEachObject([&](wk::GameObject& o) {
-            if (IsTappable(o)) out.push_back(o.Path());
-        });
-    }
-    wk::Log::SetEcho(true);
+    wk::Engine engine;
+    Load(engine);
+    engine.ForEachObject([&](wk::GameObject& o) {
+        if (IsTappable(o)) out.push_back(o.Path());
+    });
     return out;
 }
 
 std::string LevelRunner::CheckTargets(const TapScript& script) const {
-    wk::Log::SetEcho(false);
-    std::string error;
+    wk::Log::Quiet quiet;
+    std::string problem;
     {
         wk::Engine engine;
-        engine.LoadSceneFromJson(level_, *doc_, file_, wk::LoadMode::Single);
-        for (auto& t : script.taps)
-            if (!t.atPoint && !FindTarget(engine, t.target)) {
-                error = "the level " + level_ + " has no object \"" + t.target + "\"";
+        Load(engine);
+        for (auto& t : script.taps) {
+            if (t.atPoint) continue;
+            wk::GameObject* g = FindTarget(engine, t.target);
+            if (!g) {
+                problem = "the level " + level_ + " has no object \"" + t.target + "\"";
                 break;
             }
+            // Refused, not played: a tap on it would do nothing at any time.
+            if (!IsTappable(*g)) {
+                problem = "\"" + t.target + "\" in the level " + level_ + " cannot be tapped";
+                break;
+            }
+        }
     }
-    wk::Log::SetEcho(true);
-    return error;
+    if (problem.empty()) return "";
+    std::vector<std::string> tappable = Tappables();
+    if (tappable.empty()) return problem + "; nothing in it can be tapped";
+    std::string list;
+    for (auto& name : tappable) list += (list.empty() ? "" : ", ") + name;
+    return problem + "; the objects that can be tapped are: " + list;
 }
 
 RunResult LevelRunner::Run(const TapScript& script, double maxSeconds,
@@ -152,15 +169,20 @@ RunResult LevelRunner::Run(const TapScript& script, double maxSeconds,
     });
     {
         wk::Engine engine;
-        engine.LoadSceneFromJson(level_, *doc_, file_, wk::LoadMode::Single);
+        Load(engine);
         std::size_t next = 0;
-        while (!resolved && engine.time().realtime < maxSeconds && !engine.quitRequested()) {
+        const double frame = engine.virtualFrameDelta;
+        for (;;) {
+            double left = maxSeconds - engine.time().realtime;
+            if (resolved || !(left > 1e-9) || engine.quitRequested()) break;  // nan: no time
             ApplyDueTaps(engine, script, next);
-            engine.Frame();
+            // Whole frames while they fit (rounding must not shave the last one).
+            engine.Frame(left > frame - 1e-9 ? frame : left);
             if (eachFrame) eachFrame(engine);
         }
         result.seconds = engine.time().time;
         result.frame = engine.time().frameCount;
+        result.tapsMade = next;
     }
     SetOutcomeListener(nullptr);
     result.outcome = outcome.kind;

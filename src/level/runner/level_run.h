@@ -2,6 +2,7 @@
 // Plays a level headless on the virtual clock with a tap script, until its outcome or a time
 // limit. One run = one fresh engine on the calling thread, so runs repeat frame for frame.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -22,6 +23,7 @@ struct RunResult {
     std::uint64_t frame = 0;
     bool stars[3] = {false, false, false};
     TapScript taps;
+    std::size_t tapsMade = 0;  // the first this many taps of `taps` came before the run ended
 
     int StarCount() const { return stars[0] + stars[1] + stars[2]; }
     std::string OutcomeText() const;
@@ -34,8 +36,10 @@ void ApplyDueTaps(wk::Engine& engine, const TapScript& script, std::size_t& next
 
 class LevelRunner {
   public:
-    // Reads the level file once; throws wk::LoadError when it is missing or broken.
-    explicit LevelRunner(const std::string& level);
+    // Reads the level file once, looking in `sceneDirs` before the engine's own scene folders;
+    // throws wk::LoadError when it is missing or broken.
+    explicit LevelRunner(const std::string& level,
+                         std::vector<std::filesystem::path> sceneDirs = {});
     // A level given as its scene document (tests, tools), read as if from "<level>.json".
     LevelRunner(const std::string& level, const nlohmann::json& doc);
     ~LevelRunner();
@@ -45,14 +49,21 @@ class LevelRunner {
     std::vector<std::string> Tappables() const;
     // The winning script stored with the level ("meta": {"solution": "..."}), or empty.
     std::string StoredSolution() const;
-    // Empty when every object the script names exists in the level; else the message.
+    // Empty when every object the script names exists in the level and can be tapped; else the
+    // message, which lists the objects that can.
     std::string CheckTargets(const TapScript& script) const;
 
-    // `eachFrame`, when given, is called after every frame (tools tracing a run).
+    // Plays until the outcome or exactly `maxSeconds` of virtual time (a last frame shorter
+    // than the others lands on it). `eachFrame`, when given, is called after every frame (tools
+    // tracing a run).
     RunResult Run(const TapScript& script, double maxSeconds = 30,
                   const std::function<void(wk::Engine&)>& eachFrame = {}) const;
 
   private:
+    // A fresh engine with the level loaded, as every run starts.
+    void Load(wk::Engine& engine) const;
+
     std::string level_, file_;
+    std::vector<std::filesystem::path> sceneDirs_;
     std::shared_ptr<const nlohmann::json> doc_;
 };

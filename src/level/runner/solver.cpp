@@ -39,7 +39,7 @@ SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
         if (o.progress) o.progress(s);
     };
 
-    wk::Log::SetEcho(false);
+    wk::Log::Quiet quiet;  // thousands of runs: their lines go to the log file only
     out.noTaps = runner.Run({}, o.runSeconds);
     out.runs = 1;
     if (out.noTaps.outcome == LevelOutcome::Kind::Win) {
@@ -85,7 +85,7 @@ SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
         std::mutex progressMutex;
         auto lastReport = Clock::now();
         auto work = [&] {
-            wk::Log::SetEcho(false);
+            wk::Log::Quiet workerQuiet;
             for (;;) {
                 if (elapsed() > o.timeLimit) {
                     timeUp = true;
@@ -131,6 +131,5 @@ SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
         if (out.bestStars && out.bestStars->StarCount() == 3) stop = true;
     }
     out.complete = !out.outOfTime;
-    wk::Log::SetEcho(true);
     return out;
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -13,11 +14,16 @@ std::string Trim(const std::string& s) {
     return b == std::string::npos ? "" : s.substr(b, e - b + 1);
 }
 
+// The whole text is a number ("inf" and "nan" included: callers say what is wrong with them).
 bool ParseNumber(const std::string& s, double& out) {
     if (s.empty()) return false;
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end && std::isfinite(out);
+    if (ec == std::errc::result_out_of_range && p == end) {
+        out = std::strtod(s.c_str(), nullptr);  // ±HUGE_VAL or about 0: a number all the same
+        return true;
+    }
+    return ec == std::errc() && p == end;
 }
 
 std::string FormatNumber(double v) {
@@ -47,12 +53,18 @@ std::optional<TapScript> TapScript::Parse(const std::string& text, std::string& 
         ScriptTap tap;
         std::string time = Trim(entry.substr(0, colon));
         std::string target = Trim(entry.substr(colon + 1));
-        if (!ParseNumber(time, tap.time) || tap.time < 0) {
-            error = "tap " + std::to_string(index) + ": \"" + time + "\" is not a time in seconds";
+        const std::string where = "tap " + std::to_string(index) + ": ";
+        if (!ParseNumber(time, tap.time) || !std::isfinite(tap.time) || tap.time < 0) {
+            error = where + "\"" + time + "\" is not a time in seconds";
+            return std::nullopt;
+        }
+        if (tap.time > kMaxRunSeconds) {
+            error = where + "time " + time + " is after the longest run (" +
+                    FormatNumber(kMaxRunSeconds) + " s)";
             return std::nullopt;
         }
         if (target.empty()) {
-            error = "tap " + std::to_string(index) + ": no target";
+            error = where + "no target";
             return std::nullopt;
         }
         // "x,y" is a world point when both halves are numbers; anything else names an object.
@@ -60,6 +72,12 @@ std::optional<TapScript> TapScript::Parse(const std::string& text, std::string& 
         double x = 0, y = 0;
         if (comma != std::string::npos && ParseNumber(Trim(target.substr(0, comma)), x) &&
             ParseNumber(Trim(target.substr(comma + 1)), y)) {
+            // !(a <= b) also catches nan.
+            if (!(std::abs(x) <= kMaxTapCoordinate) || !(std::abs(y) <= kMaxTapCoordinate)) {
+                error = where + "point " + target + " is outside the world (coordinates within " +
+                        FormatNumber(kMaxTapCoordinate) + " of the origin)";
+                return std::nullopt;
+            }
             tap.atPoint = true;
             tap.point = {static_cast<float>(x), static_cast<float>(y)};
         } else {

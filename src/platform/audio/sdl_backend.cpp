@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 namespace wk {
 namespace {
@@ -14,11 +16,28 @@ constexpr int kMaxChannels = 256;
 int MixVolume(float gain) {
     return static_cast<int>(std::lround(std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME));
 }
+
+// SDL fell back to ALSA, which lists no device, and the machine has no sound card: opening
+// would only fail, after ALSA has printed a page of its own complaints on stderr.
+bool NoAlsaDevice() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (!driver || std::string(driver) != "alsa" || SDL_GetNumAudioDevices(0) != 0) return false;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/dev/snd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        if (it->path().filename().string().rfind("pcm", 0) == 0) return false;
+    return true;
+}
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
+        return nullptr;
+    }
+    if (NoAlsaDevice()) {
+        error = "no sound card";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {

@@ -14,7 +14,8 @@ namespace wk {
 
 class SdlBackend final : public AudioBackend {
   public:
-    // Opens the sound device; null (with `error`) when it cannot.
+    // Opens the sound device; null (with `error`) when it cannot, or when there is plainly none
+    // to open (then nothing is tried, so the sound library prints nothing).
     static std::unique_ptr<SdlBackend> Open(std::string& error);
     ~SdlBackend() override;
 

@@ -91,6 +91,7 @@ class Engine {
     // Scene files are looked up as <dir>/<name>.json in the scene folders, in order.
     void AddSceneDir(const std::filesystem::path& dir);
     std::filesystem::path FindSceneFile(const std::string& name) const;  // empty if none
+    const std::vector<std::filesystem::path>& sceneDirs() const { return sceneDirs_; }
     // Loads at once. Throws LoadError; on error nothing of the scene remains.
     Scene& LoadScene(const std::string& name, LoadMode mode = LoadMode::Single);
     Scene& LoadSceneFromJson(const std::string& name, const nlohmann::json& data,

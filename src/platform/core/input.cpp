@@ -16,6 +16,8 @@ void Input::RemoveHandler(PointerHandler* h) {
 }
 
 void Input::Dispatch() {
+    pressed_.clear();
+    pressed_.swap(pressing_);
     std::vector<PointerEvent> events;
     events.swap(queue_);
     for (const auto& e : events) {
@@ -34,10 +36,10 @@ void Input::Dispatch() {
 }
 
 void Input::SetKey(int key, bool held) {
-    if (held)
-        held_.insert(key);
-    else
+    if (!held)
         held_.erase(key);
+    else if (held_.insert(key).second)  // a repeat of a held key is no new press
+        pressing_.insert(key);
 }
 
 }  // namespace wk

@@ -1,7 +1,7 @@
 #pragma once
-// One pointer for mouse and touch, and the held keys. Platform events are queued here (by the
-// window or by a test) and dispatched at the start of the frame: first to the interface, then,
-// if not taken, to the level as a tap.
+// One pointer for mouse and touch, and the keys: held, and pressed since the last frame. Platform
+// events are queued here (by the window or by a test) and dispatched at the start of the frame:
+// first to the interface, then, if not taken, to the level as a tap.
 #include <set>
 #include <vector>
 
@@ -36,6 +36,9 @@ class Input {
 
     void SetKey(int key, bool held);
     bool KeyHeld(int key) const { return held_.count(key) != 0; }
+    // Went down since the previous frame's dispatch, even if it is up again by now: a press
+    // shorter than a frame falls between two looks at KeyHeld.
+    bool KeyPressed(int key) const { return pressed_.count(key) != 0; }
 
     bool pointerDown() const { return down_; }
     Vec2 pointerPosition() const { return position_; }
@@ -48,6 +51,8 @@ class Input {
     std::vector<PointerEvent> queue_;
     std::vector<Entry> handlers_;
     std::set<int> held_;
+    std::set<int> pressing_;  // pressed since the last dispatch
+    std::set<int> pressed_;   // pressed before the last dispatch: what this frame sees
     bool down_ = false;
     Vec2 position_;
 };

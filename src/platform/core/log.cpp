@@ -1,6 +1,7 @@
 #include "platform/core/log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -9,13 +10,14 @@ namespace wk {
 namespace {
 std::mutex g_fileMutex;
 std::ofstream g_file;
-thread_local bool t_echo = true;
+std::atomic<bool> g_echo{true};
+thread_local int t_quiet = 0;  // open Quiet scopes on this thread
 thread_local Log::Capture* t_capture = nullptr;
 }  // namespace
 
 void Log::Write(std::string_view line) {
     for (Capture* c = t_capture; c; c = c->outer_) c->lines_.emplace_back(line);
-    if (t_echo) {
+    if (t_quiet == 0 && g_echo.load(std::memory_order_relaxed)) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);
     }
@@ -36,8 +38,16 @@ void Log::SetFile(const std::filesystem::path& path) {
     g_file.open(path, std::ios::app);
 }
 
-void Log::SetEcho(bool on) {
-    t_echo = on;
+void Log::SetEchoToStderr(bool on) {
+    g_echo = on;
+}
+
+Log::Quiet::Quiet() {
+    ++t_quiet;
+}
+
+Log::Quiet::~Quiet() {
+    --t_quiet;
 }
 
 Log::Capture::Capture() : outer_(t_capture) {

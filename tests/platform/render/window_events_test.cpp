@@ -49,10 +49,11 @@ SDL_Event Window(Uint8 what) {
     e.window.event = what;
     return e;
 }
-SDL_Event Key(Uint32 type, SDL_Keycode k) {
+SDL_Event Key(Uint32 type, SDL_Keycode k, Uint8 repeat = 0) {
     SDL_Event e{};
     e.type = type;
     e.key.keysym.sym = k;
+    e.key.repeat = repeat;
     return e;
 }
 
@@ -115,6 +116,29 @@ TEST(WindowEvents, MouseAndTouchAreOnePointerAndATapFiresOnce) {
             EXPECT_EQ(seen[i].screen, c.pointer[i].at) << i;
         }
     }
+}
+
+// Each Feed is one frame's events. A key let go before the frame looks (a quick tap of N) is
+// still one press, seen by that frame alone; a held key's repeats are no further presses.
+TEST(WindowEvents, AKeyTappedWithinAFrameIsPressedForThatFrame) {
+    Rig rig;
+    const wk::Input& in = rig.engine.input();
+    rig.Feed({Key(SDL_KEYDOWN, SDLK_n), Key(SDL_KEYUP, SDLK_n)});
+    EXPECT_TRUE(in.KeyPressed(SDLK_n));
+    EXPECT_FALSE(in.KeyHeld(SDLK_n));
+    EXPECT_FALSE(in.KeyPressed(SDLK_r));
+    rig.Feed({});
+    EXPECT_FALSE(in.KeyPressed(SDLK_n));
+
+    rig.Feed({Key(SDL_KEYDOWN, SDLK_n)});
+    EXPECT_TRUE(in.KeyPressed(SDLK_n));
+    for (int frame = 0; frame < 3; ++frame) {
+        rig.Feed({Key(SDL_KEYDOWN, SDLK_n, 1)});
+        EXPECT_FALSE(in.KeyPressed(SDLK_n)) << frame;
+        EXPECT_TRUE(in.KeyHeld(SDLK_n)) << frame;
+    }
+    rig.Feed({Key(SDL_KEYUP, SDLK_n), Key(SDL_KEYDOWN, SDLK_n)});
+    EXPECT_TRUE(in.KeyPressed(SDLK_n)) << "let go and pressed again";
 }
 
 TEST(WindowEvents, KeysQuitAndPause) {

@@ -86,10 +86,9 @@ TEST(Text, FontNamesResolveToTheBundledFiles) {
     EXPECT_EQ(chain[1].filename(), "wqy-microhei.ttc");
 
     Log::Capture cap;
-    Log::SetEcho(false);
+    Log::Quiet quiet;
     auto unknown = fonts::FaceChain("Comic Papyrus.ttf", false);
     fonts::FaceChain("Comic Papyrus.ttf", true);
-    Log::SetEcho(true);
     EXPECT_EQ(unknown.at(0).filename(), "DejaVuSans.ttf");
     EXPECT_EQ(cap.Count("Text: font \"Comic Papyrus.ttf\" not found; using the default font"), 1u);
 }
