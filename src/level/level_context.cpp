@@ -1,10 +1,13 @@
 #include "level/level_context.h"
 
+#include "flow/game_manager.h"
+#include "platform/core/engine.h"
 #include "sound/sound_manager.h"
 
 bool InsideGame() {
-    // inside the game: return static_cast<bool>(GameManager::instance);
-    return false;
+    // A level run by a tool in a nested engine on the same thread plays on its own.
+    GameManager* g = GameManager::instance.get();
+    return g && &g->engine() == wk::Engine::CurrentOrNull();
 }
 
 std::string LevelText(int stage, int level) {

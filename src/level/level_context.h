@@ -5,12 +5,11 @@
 // menus, analytics, achievements and ads around it) or on its own (opened by itself during
 // development: no menus, no reports; R restarts it, a loss restarts it at once).
 //
-// The game manager does not exist yet, so every level currently plays on its own. The branches
-// that talk to it are marked "// inside the game:" at each call site, with the calls they make
-// listed, so the game-flow work can fill them in one by one.
+// Branches that still wait on a screen or service of the game are marked "// inside the game:"
+// (or "with the …:") at each call site, with the calls they make listed.
 #include <string>
 
-// True when a live game manager exists (GameManager::instance reads live).
+// True when a live game manager exists on this thread's engine.
 bool InsideGame();
 
 // The level as analytics name it: stage and level in plain decimal, "2_7".

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "flow/game_manager.h"
 #include "level/level_context.h"
 #include "level/universe.h"
 
@@ -17,8 +18,7 @@ void LevelTimer::Awake() {
     text = gameObject().GetComponentInChildren<wk::Text>();
     // with the remote configuration: ab1/ab2 from FirebaseManager::instance (absent: false).
     bool ab1 = false, ab2 = false;
-    // inside the game: currentLevel from GameManager::instance.
-    int currentLevel = 0;
+    int currentLevel = InsideGame() ? GameManager::instance->currentLevel : 0;
     timer = CountdownLength(timer, InsideGame(), currentLevel, ab1, ab2);
     Universe* u = Universe::instance.get();
     if (!u) return;

@@ -2,8 +2,10 @@
 
 #include <SDL_keycode.h>
 
+#include "flow/game_manager.h"
 #include "level/level_context.h"
 #include "level/runner/outcome.h"
+#include "menus/menu_manager.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
 #include "sound/sound_manager.h"
@@ -24,17 +26,26 @@ void Universe::Awake() {
         canTap = true;
         return;
     }
-    // inside the game:
-    //   camera size += GameManager::instance->tabletCoefCamera;
-    //   MenuManager::instance->pauseMenu->Hide(); winMenu->Hide(); gameMenu->Show();
+    if (auto* camera = gameObject().GetComponent<wk::Camera>())
+        camera->size += GameManager::instance->tabletCoefCamera;
+    if (MenuManager* menus = MenuManager::instance.get()) {
+        MenuManager::Hide(menus->pauseMenu);
+        MenuManager::Hide(menus->winMenu);
+        MenuManager::Show(menus->gameMenu);
+    }
+    // inside the game, with the in-level bar:
     //   gameMenu->item->SetActive(false); gameMenu->timer->SetActive(false);
+    // with the analytics:
     //   FirebaseManager::instance->StartLevel(LevelText(currentStage, currentLevel));
     //   stage 1 level 1: FirebaseManager::instance->TutorialStart();
 }
 
 void Universe::Start() {
-    // inside the game:
-    //   MenuManager::instance->shutter->Hide(0, no callback, 0);
+    if (!InsideGame()) return;
+    // The fade reveals the level.
+    if (MenuManager* menus = MenuManager::instance.get())
+        if (Shutter* shutter = menus->shutter.get()) shutter->Hide(0, nullptr, 0);
+    // inside the game, with the rating prompt:
     //   Invoke("Autorate", 1.5);  // Autorate: MenuManager::instance->rateMenu->ShowAuto()
 }
 
@@ -72,9 +83,9 @@ void Universe::Update() {
         stateDone = true;
         ReportOutcome({LevelOutcome::Kind::Lose});
         if (InsideGame()) {
-            // inside the game:
+            // with the analytics:
             //   FirebaseManager::instance->LoseLevel(LevelText(currentStage, currentLevel));
-            //   GameManager::instance->ads_Restart();
+            GameManager::instance->ads_Restart();
         } else {
             Restart();
         }

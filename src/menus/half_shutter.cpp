@@ -1,0 +1,3 @@
+#include "menus/half_shutter.h"
+
+WK_COMPONENT(HalfShutter)
