@@ -111,14 +111,8 @@ class PrefsFile {
 
 class FlowTest : public ::testing::Test {
   protected:
-    FlowTest() {
-        engine.AddSceneDir(dir.Path());
-        wk::Log::SetEcho(false);
-    }
-    ~FlowTest() override {
-        wk::Log::SetEcho(true);
-        wk::Device::ThisThread().SetOverride(std::nullopt);
-    }
+    FlowTest() { engine.AddSceneDir(dir.Path()); }
+    ~FlowTest() override { wk::Device::ThisThread().SetOverride(std::nullopt); }
 
     void WriteScene(const std::string& name, const json& doc) {
         std::ofstream(dir / (name + ".json")) << doc.dump();
@@ -158,6 +152,7 @@ class FlowTest : public ::testing::Test {
     }
     void Run(double seconds) { engine.RunFor(seconds); }
 
+    wk::Log::Quiet quiet;
     testsupport::TempDir dir;
     PrefsFile prefs{dir / "prefs.db"};
     wk::Engine engine;

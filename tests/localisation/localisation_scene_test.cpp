@@ -10,6 +10,7 @@ class LocalisationScene : public LocalisationTest {};
 TEST_F(LocalisationScene, ArrowsStepTheLanguageAndEveryLabelFollows) {
     SetDevice("uk_UA.UTF-8");
     engine.emplace();
+    engine->prefs().Open(prefsFile);
     engine->LoadScene("LocalisationTest");
     engine->Frame();
     ASSERT_EQ(LocalisationManager::CurLang(), Language::UK);

@@ -22,9 +22,9 @@
 class LocalisationTest : public ::testing::Test {
   protected:
     using Language = LocalisationManager::Language;
+    wk::Log::Quiet quiet;
 
     LocalisationTest() {
-        wk::Log::SetEcho(false);
         LocalisationManager::Forget();
         wk::Prefs::OpenDefault(prefsFile);
     }
@@ -33,7 +33,6 @@ class LocalisationTest : public ::testing::Test {
         wk::Device::ThisThread().SetLanguageOverride(std::nullopt);
         LocalisationManager::Forget();
         wk::Prefs::CloseDefault();
-        wk::Log::SetEcho(true);
     }
 
     static void SetDevice(const char* localeTag) {
@@ -68,6 +67,7 @@ class LocalisationTest : public ::testing::Test {
                               const std::vector<std::string>& ids = {}) {
         engine.reset();
         engine.emplace();
+        engine->prefs().Open(prefsFile);  // each engine has its own store: the same file
         engine->LoadSceneFromJson("Main", Scene(settings, ids), "Main.json", wk::LoadMode::Single);
         engine->Frame();
         return LocalisationManager::instance.get();

@@ -60,7 +60,7 @@ TEST(TextTableData, EveryIdHasEveryLanguageAsWellFormedText) {
 }
 
 TEST(TextTableData, EveryGlyphIsCoveredByTheFontsOfItsLanguage) {
-    wk::Log::SetEcho(false);
+    wk::Log::Quiet quiet;
     const std::string defaultFont = LocalisationManager().defaultFont;
     for (bool bold : {false, true}) {
         const fs::path vietnameseFace = wk::fonts::FaceChain("Arial.ttf", bold).at(0);
@@ -86,7 +86,6 @@ TEST(TextTableData, EveryGlyphIsCoveredByTheFontsOfItsLanguage) {
                 }
             }
     }
-    wk::Log::SetEcho(true);
 }
 
 // Every text ID named anywhere in a scene or prefab by a LocalisedText.

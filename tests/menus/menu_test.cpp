@@ -69,13 +69,12 @@ TEST(MenuManager, TheHalfCoverIsShownAndHiddenWithALogLine) {
     engine.LoadSceneFromJson("Main", RegistryScene(), "Main.json", wk::LoadMode::Single);
     MenuManager& menus = *MenuManager::instance;
     wk::Log::Capture log;
-    wk::Log::SetEcho(false);
+    wk::Log::Quiet quiet;
     menus.HalfShutter_Show();
     EXPECT_TRUE(menus.halfShutter->onScene);
     menus.HalfShutter_Hide();
     EXPECT_FALSE(menus.halfShutter->onScene);
     EXPECT_FALSE(menus.halfShutter->gameObject().activeSelf());
-    wk::Log::SetEcho(true);
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Half shutter SHOW", "Half shutter HIDE"}));
 }
 
