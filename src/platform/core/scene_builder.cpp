@@ -192,6 +192,8 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const nlohmann::json& raw,
                 s->read(*c, *it, *this, Child(p, it.key()));
             }
             current_ = nullptr;
+            if (desc->check)
+                DeferCheck([this, desc, comp = c.get(), p] { desc->check(*comp, *this, p); });
             o->components_.push_back(std::move(c));
         }
     }
