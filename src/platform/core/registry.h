@@ -48,6 +48,9 @@ struct TypeDesc {
     std::function<std::unique_ptr<Component>()> make;
     std::vector<SettingDesc> settings;
     std::vector<OperationDesc> operations;
+    // Checks the settings together (bounds, shapes) once the load has built every object, before
+    // any of them comes to life; fails through the context. May be empty.
+    std::function<void(const Component&, const LoadContext&, const std::string& path)> check;
 
     const SettingDesc* FindSetting(std::string_view n) const;
     const OperationDesc* FindOperation(std::string_view n) const;
@@ -86,6 +89,16 @@ class TypeBuilder {
              [member](Component& c, const json& j, LoadContext& ctx, const std::string& path) {
                  Codec<M>::Read(j, static_cast<T&>(c).*member, ctx, path);
              }});
+        return *this;
+    }
+    // Settings checked together, with their object in place: `fn(ctx, componentPath)`.
+    template <class B>
+    using CheckFn = void (B::*)(const LoadContext&, const std::string&) const;
+    template <class B>
+    requires std::is_base_of_v<B, T> TypeBuilder& Check(CheckFn<B> fn) {
+        d_.check = [fn](const Component& c, const LoadContext& ctx, const std::string& path) {
+            (static_cast<const T&>(c).*fn)(ctx, path);
+        };
         return *this;
     }
     template <class B>

@@ -307,6 +307,8 @@ std::unique_ptr<GameObject> SceneBuilder::BuildTree(const nlohmann::json& raw,
                 }
             }
             current_ = nullptr;
+            if (desc->check)
+                DeferCheck([this, desc, comp = c.get(), p] { desc->check(*comp, *this, p); });
             o->components_.push_back(std::move(c));
         }
     }

@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/physics/b2_convert.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_limits.h"
 #include "platform/physics/physics_world.h"
 
 namespace wk {
@@ -35,6 +37,68 @@ Pose TransformPose(const GameObject& o) {
     return {o.Position(), o.Rotation()};
 }
 
+bool InWorld(const Pose& p) {
+    return limits::InWorld(p.position) && limits::SaneAngle(p.rotation);
+}
+
+bool Finite(Vec2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+// The mass of the shapes Box2D holds for a body, summed in double about their common centre.
+struct MassSum {
+    double mass = 0, mx = 0, my = 0;  // mass and its first moment
+    struct Part {
+        double mass, x, y, inertia;  // inertia about the part's own centre
+    };
+    std::vector<Part> parts;
+
+    void Add(const b2Shape& shape, double density) {
+        if (density <= 0) return;
+        if (shape.GetType() == b2Shape::e_circle) {
+            const auto& c = static_cast<const b2CircleShape&>(shape);
+            double r = c.m_radius, m = density * 3.14159265358979 * r * r;
+            Push({m, c.m_p.x, c.m_p.y, m * r * r / 2});
+        } else if (shape.GetType() == b2Shape::e_polygon) {
+            // Triangles fanned from the first corner, as b2PolygonShape::ComputeMass does.
+            const auto& poly = static_cast<const b2PolygonShape&>(shape);
+            const b2Vec2 s = poly.m_vertices[0];
+            double area = 0, cx = 0, cy = 0, i = 0;
+            for (int32 k = 1; k + 1 < poly.m_count; ++k) {
+                double e1x = double(poly.m_vertices[k].x) - s.x,
+                       e1y = double(poly.m_vertices[k].y) - s.y;
+                double e2x = double(poly.m_vertices[k + 1].x) - s.x,
+                       e2y = double(poly.m_vertices[k + 1].y) - s.y;
+                double d = e1x * e2y - e1y * e2x;
+                area += d / 2;
+                cx += d / 2 * (e1x + e2x) / 3;
+                cy += d / 2 * (e1y + e2y) / 3;
+                i += d / 12 *
+                     (e1x * e1x + e2x * e1x + e2x * e2x + e1y * e1y + e2y * e1y + e2y * e2y);
+            }
+            if (!(area > 0)) return;
+            cx /= area;
+            cy /= area;
+            double m = density * area;
+            Push({m, s.x + cx, s.y + cy, density * i - m * (cx * cx + cy * cy)});
+        }
+        // Chains have no mass.
+    }
+    void Push(Part p) {
+        parts.push_back(p);
+        mass += p.mass;
+        mx += p.mass * p.x;
+        my += p.mass * p.y;
+    }
+    // Inertia of all the parts about their common centre (cx, cy).
+    double Inertia(double cx, double cy) const {
+        double total = 0;
+        for (const Part& p : parts)
+            total += p.inertia + p.mass * ((p.x - cx) * (p.x - cx) + (p.y - cy) * (p.y - cy));
+        return total;
+    }
+};
+
 }  // namespace
 
 void Body::Describe(TypeBuilder<Body>& t) {
@@ -46,7 +110,18 @@ void Body::Describe(TypeBuilder<Body>& t) {
         .Setting("rollingResistance", &Body::rollingResistance_)
         .Setting("fixedRotation", &Body::fixedRotation_)
         .Setting("bullet", &Body::bullet_)
-        .Setting("canSleep", &Body::canSleep_);
+        .Setting("canSleep", &Body::canSleep_)
+        .Check(&Body::CheckSettings);
+}
+
+void Body::CheckSettings(const LoadContext& ctx, const std::string& path) const {
+    using namespace limits;
+    CheckRange(ctx, path + "/gravityScale", gravityScale_, -kMaxGravityScale, kMaxGravityScale);
+    CheckRange(ctx, path + "/mass", mass_, 0, kMaxMass);
+    CheckRange(ctx, path + "/linearDamping", linearDamping_, 0, kMaxDamping);
+    CheckRange(ctx, path + "/angularDamping", angularDamping_, 0, kMaxDamping);
+    CheckRange(ctx, path + "/rollingResistance", rollingResistance_, 0, kMaxRollingResistance);
+    CheckPlacement(ctx, path, gameObject());
 }
 
 Body::~Body() {
@@ -98,8 +173,10 @@ void Body::Create() {
     b2BodyDef def;
     def.type = B2Type(kind_);
     Pose p = TransformPose(gameObject());
-    def.position = ToB2(p.position);
-    def.angle = p.rotation * kDegToRad;
+    if (InWorld(p)) {  // else Teleport says so, and the body waits at the origin
+        def.position = ToB2(p.position);
+        def.angle = p.rotation * kDegToRad;
+    }
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
     b2body_ = world_->world_.CreateBody(&def);
     world_->AddBody(*this);
@@ -151,17 +228,34 @@ void Body::ApplySettings() {
 
 void Body::ApplyMass() {
     if (!b2body_ || b2body_->GetType() != b2_dynamicBody) return;
-    b2body_->ResetMassData();
-    if (mass_ <= 0) return;
-    b2MassData md;
-    b2body_->GetMassData(&md);
-    if (md.mass > 0) {
-        md.I *= mass_ / md.mass;
-    } else {
-        md.center.SetZero();
-        md.I = 0;
+    MassSum sum;
+    for (Collider* c : colliders_)
+        for (b2Fixture* f : c->fixtures_) sum.Add(*f->GetShape(), c->density());
+    double mass = sum.mass, cx = 0, cy = 0, inertia = 0;
+    if (mass > 0) {
+        cx = sum.mx / mass;
+        cy = sum.my / mass;
+        inertia = sum.Inertia(cx, cy);
     }
-    md.mass = mass_;
+    if (mass_ > 0) {  // the override keeps the shapes' centre and their spread of mass
+        inertia = mass > 0 ? inertia * mass_ / mass : 0;
+        mass = mass_;
+    }
+    b2MassData md;
+    md.mass = static_cast<float>(mass);
+    md.center.Set(static_cast<float>(cx), static_cast<float>(cy));
+    // Box2D takes the inertia about the body's origin and takes the centre's share back off in
+    // float, where a small inertia far out cancels to zero (it asserts): keep the sum a few units
+    // in the last place above that share.
+    const float shift = md.mass * b2Dot(md.center, md.center);
+    float least = shift;
+    for (int i = 0; i < 4; ++i) least = std::nextafter(least, INFINITY);
+    md.I = inertia > 0 ? std::max(shift + static_cast<float>(inertia), least) : 0.f;
+    if (!(std::isfinite(md.mass) && std::isfinite(md.I) && std::isfinite(shift))) {
+        Log::Write(gameObject().Path() +
+                   ": Body mass out of reach; it weighs 1 kg and does not turn");
+        md = b2MassData{1, b2Vec2_zero, 0};
+    }
     b2body_->SetMassData(&md);
 }
 
@@ -194,27 +288,27 @@ void Body::SetKindNow(BodyKind kind) {
 }
 
 void Body::SetGravityScale(float scale) {
-    gravityScale_ = scale;
-    if (b2body_) b2body_->SetGravityScale(scale);
+    gravityScale_ = limits::Clamp(scale, -limits::kMaxGravityScale, limits::kMaxGravityScale);
+    if (b2body_) b2body_->SetGravityScale(gravityScale_);
 }
 
 void Body::SetMassOverride(float kg) {
-    mass_ = kg;
+    mass_ = limits::Clamp(kg, 0, limits::kMaxMass);
     if (b2body_ && world_) world_->Run([this] { ApplyMass(); });
 }
 
 void Body::SetLinearDamping(float damping) {
-    linearDamping_ = damping;
-    if (b2body_) b2body_->SetLinearDamping(damping);
+    linearDamping_ = limits::Clamp(damping, 0, limits::kMaxDamping);
+    if (b2body_) b2body_->SetLinearDamping(linearDamping_);
 }
 
 void Body::SetAngularDamping(float damping) {
-    angularDamping_ = damping;
-    if (b2body_) b2body_->SetAngularDamping(damping);
+    angularDamping_ = limits::Clamp(damping, 0, limits::kMaxDamping);
+    if (b2body_) b2body_->SetAngularDamping(angularDamping_);
 }
 
 void Body::SetRollingResistance(float coefficient) {
-    rollingResistance_ = coefficient;
+    rollingResistance_ = limits::Clamp(coefficient, 0, limits::kMaxRollingResistance);
 }
 
 void Body::SetFixedRotation(bool fixed) {
@@ -244,7 +338,7 @@ Vec2 Body::velocity() const {
 }
 
 void Body::SetVelocity(Vec2 v) {
-    Apply([v](b2Body& b) { b.SetLinearVelocity(ToB2(v)); });
+    Apply([v](b2Body& b) { b.SetLinearVelocity(ToB2(v)); }, Finite(v));
 }
 
 float Body::angularVelocity() const {
@@ -252,7 +346,8 @@ float Body::angularVelocity() const {
 }
 
 void Body::SetAngularVelocity(float degreesPerSecond) {
-    Apply([degreesPerSecond](b2Body& b) { b.SetAngularVelocity(degreesPerSecond * kDegToRad); });
+    Apply([degreesPerSecond](b2Body& b) { b.SetAngularVelocity(degreesPerSecond * kDegToRad); },
+          std::isfinite(degreesPerSecond));
 }
 
 Vec2 Body::position() const {
@@ -278,6 +373,11 @@ void Body::Teleport() {
     synced_ = p;
     ResetInterpolation(p);
     if (!b2body_) return;
+    if (!InWorld(p)) {
+        Log::Write(gameObject().Path() + ": Body moved to " + limits::Describe(p.position) +
+                   ", outside the world; it stays where it was");
+        return;
+    }
     b2body_->SetTransform(ToB2(p.position), p.rotation * kDegToRad);
     // A sleeping body put somewhere new must notice where it is.
     if (kind_ != BodyKind::Static) b2body_->SetAwake(true);
@@ -287,7 +387,12 @@ void Body::ResetInterpolation(Pose pose) {
     prev_ = cur_ = pose;
 }
 
-void Body::Apply(std::function<void(b2Body&)> fn) {
+void Body::Apply(std::function<void(b2Body&)> fn, bool finite) {
+    // NaN or infinity would spread through the solver to an assertion.
+    if (!finite) {
+        Log::Write(gameObject().Path() + ": Body motion that is not finite; ignored");
+        return;
+    }
     if (b2body())
         fn(*b2body_);
     else if (isActiveAndEnabled())
@@ -296,29 +401,41 @@ void Body::Apply(std::function<void(b2Body&)> fn) {
 }
 
 void Body::AddForce(Vec2 force) {
-    Apply([force](b2Body& b) { b.ApplyForceToCenter(ToB2(force), true); });
+    Apply([force](b2Body& b) { b.ApplyForceToCenter(ToB2(force), true); }, Finite(force));
 }
 
 void Body::AddForceAtPoint(Vec2 force, Vec2 worldPoint) {
-    Apply([force, worldPoint](b2Body& b) { b.ApplyForce(ToB2(force), ToB2(worldPoint), true); });
+    Apply([force, worldPoint](b2Body& b) { b.ApplyForce(ToB2(force), ToB2(worldPoint), true); },
+          Finite(force) && Finite(worldPoint));
 }
 
 void Body::AddTorque(float torque) {
-    Apply([torque](b2Body& b) { b.ApplyTorque(torque, true); });
+    Apply([torque](b2Body& b) { b.ApplyTorque(torque, true); }, std::isfinite(torque));
 }
 
 void Body::AddImpulse(Vec2 impulse) {
-    Apply([impulse](b2Body& b) { b.ApplyLinearImpulseToCenter(ToB2(impulse), true); });
+    Apply([impulse](b2Body& b) { b.ApplyLinearImpulseToCenter(ToB2(impulse), true); },
+          Finite(impulse));
 }
 
 void Body::MoveTo(Vec2 target) {
     if (!isActiveAndEnabled() || kind_ == BodyKind::Static) return;
+    if (!limits::InWorld(target)) {
+        Log::Write(gameObject().Path() + ": Body move to " + limits::Describe(target) +
+                   ", outside the world; ignored");
+        return;
+    }
     moving_ = true;
     moveTarget_ = target;
 }
 
 void Body::RotateTo(float degrees) {
     if (!isActiveAndEnabled() || kind_ == BodyKind::Static) return;
+    if (!limits::SaneAngle(degrees)) {
+        Log::Write(gameObject().Path() + ": Body turn to " + FormatNumber(degrees) +
+                   " degrees; ignored");
+        return;
+    }
     moveRotation_ = true;
     moveAngle_ = degrees;
 }

@@ -4,11 +4,16 @@
 // Every setting can be changed at any time, contact handlers included: what Box2D refuses while
 // it steps is done once the step is over.
 //
+// Settings from data are held to physics_limits.h as the scene loads (a load error otherwise);
+// set by code they are clamped to the same bounds, and motion that is not finite (or a move out of
+// the world) is ignored with a log line, so nothing reaches a Box2D assertion.
+//
 // Drawing: after each step the body writes its pose to the object's transform and keeps the
 // pose of the step before, so `InterpolatedPose(alpha)` (or PhysicsWorld::RenderPose for any
 // object) gives where to draw between steps.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -116,6 +121,7 @@ class Body final : public Component {
     friend class Collider;
     friend class PhysicsWorld;
 
+    void CheckSettings(const LoadContext& ctx, const std::string& path) const;
     void Create();
     void ApplySettings();
     void ApplyMass();
@@ -123,7 +129,7 @@ class Body final : public Component {
     void SetKindNow(BodyKind kind);
     void Teleport();  // the body goes where the transform says
     void ResetInterpolation(Pose pose);
-    void Apply(std::function<void(b2Body&)> fn);
+    void Apply(std::function<void(b2Body&)> fn, bool finite);
     void DestroyB2();
     void Forget();  // the world is going away
     // Colliders below this body that should now attach to it, or no longer can.

@@ -9,22 +9,19 @@
 #include "platform/core/log.h"
 #include "platform/physics/b2_convert.h"
 #include "platform/physics/body.h"
+#include "platform/physics/physics_limits.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/shape_math.h"
 
 namespace wk {
 namespace {
-// Smaller pieces make Box2D fall back to a made-up box (polygons) or assert (chains).
-constexpr float kMinArea = 1e-5f;
-constexpr float kWeldPolygon = b2_linearSlop;
-constexpr float kWeldChain = 2 * b2_linearSlop;
-
 std::vector<b2Vec2> ToB2Points(const std::vector<Vec2>& pts) {
     std::vector<b2Vec2> out;
     out.reserve(pts.size());
     for (Vec2 p : pts) out.push_back({p.x, p.y});
     return out;
 }
+
 }  // namespace
 
 Collider::~Collider() {
@@ -73,8 +70,13 @@ void Collider::Attach() {
         frame_ = &gameObject();
         b2BodyDef def;
         def.type = b2_staticBody;
-        def.position = wk::ToB2(frame_->Position());
-        def.angle = frame_->Rotation() * kDegToRad;
+        // Box2D asserts on a pose it cannot use; CreateFixtures says why the collider stays out.
+        Vec2 at = frame_->Position();
+        float turn = frame_->Rotation();
+        if (limits::InWorld(at) && limits::SaneAngle(turn)) {
+            def.position = wk::ToB2(at);
+            def.angle = turn * kDegToRad;
+        }
         b2body_ = world_->world_.CreateBody(&def);
         ownsBody_ = true;
     }
@@ -167,6 +169,10 @@ void Collider::SyncPlacement() {
     Vec2 p = frame_->Position();
     float r = frame_->Rotation();
     if (p == framePos_ && r == frameRot_) return;
+    if (!refused_.empty() || !limits::InWorld(p) || !limits::SaneAngle(r)) {
+        Rebuild(true);  // leaving the world, or perhaps coming back: CreateFixtures decides
+        return;
+    }
     // A bare collider moved by code (or animation): its static body follows without losing its
     // contacts; bodies resting nearby wake up to notice.
     framePos_ = p;
@@ -186,10 +192,117 @@ float Collider::MaxRadius() const {
 
 // ------------------------------------------------------------------ fixtures
 
+namespace {
+b2FixtureDef Material(const Collider& c, const b2Shape& shape) {
+    b2FixtureDef def;
+    def.shape = &shape;
+    def.friction = c.friction();
+    def.restitution = c.bounciness();
+    // Box2D would sum the mass itself, in float and about the body's origin, where a small shape
+    // far out loses its inertia to rounding and trips an assertion: the Body works it out instead.
+    def.density = 0;
+    def.isSensor = c.isTrigger();
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
+    return def;
+}
+}  // namespace
+
+std::string Collider::Reach(const ShapeSpec& s) {
+    const bool circle = s.kind == ShapeSpec::Kind::Circle;
+    for (Vec2 p : circle ? std::vector<Vec2>{s.center} : s.points)
+        if (!limits::InWorld(p))
+            return "reaches " + limits::Describe(p) + ", beyond ±" +
+                   FormatNumber(limits::kMaxCoordinate) + " m";
+    if (circle && !(s.radius <= limits::kMaxSize))
+        return "radius " + FormatNumber(s.radius) + " is beyond " + FormatNumber(limits::kMaxSize) +
+               " m";
+    return {};
+}
+
+std::string Collider::Plan(const ShapeSpec& s, Planned& out) {
+    if (auto beyond = Reach(s); !beyond.empty()) return beyond;
+    switch (s.kind) {
+        case ShapeSpec::Kind::Polygon: {
+            auto pieces = shape::ConvexPieces(s.points);
+            out.pieces = std::move(pieces.convex);
+            return pieces.problem;
+        }
+        case ShapeSpec::Kind::Circle:
+            return s.radius > b2_linearSlop ? "" : "radius too small";
+        case ShapeSpec::Kind::Chain: {
+            auto chain = shape::ChainPoints(s.points, s.loop);
+            out.chain = std::move(chain.points);
+            return chain.problem;
+        }
+    }
+    return "has an unknown shape";
+}
+
 void Collider::CreateFixtures() {
     circleRadius_ = 0;
+    ShapeSpec s = Shape();
+    Planned plan;
+    std::string problem;
+    if (ownsBody_ && !(limits::InWorld(framePos_) && limits::SaneAngle(frameRot_))) {
+        problem = "lies at " + limits::Describe(framePos_) + ", outside the world";
+    } else {
+        for (Vec2& p : s.points) p = ToFrame(p);
+        s.center = ToFrame(s.center);
+        s.radius *= MaxRadius();
+        problem = Plan(s, plan);
+    }
+    if (!problem.empty()) {
+        // Once per cause: an animated scale or a moving bare collider rebuilds every step.
+        if (problem != refused_)
+            Log::Write(gameObject().Path() + ": " + TypeName() + " " + problem +
+                       "; it collides with nothing");
+        refused_ = problem;
+        return;
+    }
+    refused_.clear();
     if (ownsBody_) b2body_->SetTransform(wk::ToB2(framePos_), frameRot_ * kDegToRad);
-    BuildShapes();
+    auto add = [&](const b2Shape& shape) {
+        b2FixtureDef def = Material(*this, shape);
+        fixtures_.push_back(b2body_->CreateFixture(&def));
+    };
+    switch (s.kind) {
+        case ShapeSpec::Kind::Polygon:
+            for (const auto& piece : plan.pieces) {
+                auto v = ToB2Points(piece);
+                b2PolygonShape polygon;
+                polygon.Set(v.data(), static_cast<int32>(v.size()));
+                add(polygon);
+            }
+            break;
+        case ShapeSpec::Kind::Circle: {
+            b2CircleShape circle;
+            circle.m_p = wk::ToB2(s.center);
+            circle.m_radius = s.radius;
+            add(circle);
+            circleRadius_ = s.radius;
+            break;
+        }
+        case ShapeSpec::Kind::Chain: {
+            // Box2D's chain segments are solid on their right only: a reversed chain gives the
+            // left side, both together a two-sided line that still slides smoothly over the
+            // joints.
+            auto chain = [&](std::vector<Vec2> run) {
+                auto v = ToB2Points(run);
+                b2ChainShape c;
+                if (s.loop) {
+                    c.CreateLoop(v.data(), static_cast<int32>(v.size()));
+                } else {
+                    b2Vec2 prev = 2.f * v[0] - v[1];
+                    b2Vec2 next = 2.f * v[v.size() - 1] - v[v.size() - 2];
+                    c.CreateChain(v.data(), static_cast<int32>(v.size()), prev, next);
+                }
+                add(c);
+            };
+            chain(std::vector<Vec2>(plan.chain.rbegin(), plan.chain.rend()));
+            if (!s.oneSided) chain(plan.chain);
+            break;
+        }
+    }
 }
 
 void Collider::DestroyFixtures() {
@@ -203,94 +316,42 @@ void Collider::DestroyFixtures() {
     fixtures_.clear();
 }
 
-namespace {
-b2FixtureDef Material(const Collider& c, const b2Shape& shape) {
-    b2FixtureDef def;
-    def.shape = &shape;
-    def.friction = c.friction();
-    def.restitution = c.bounciness();
-    def.density = c.density();
-    def.isSensor = c.isTrigger();
-    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
-    return def;
-}
-}  // namespace
+// ------------------------------------------------------------------ load checks
 
-void Collider::AddPolygon(const std::vector<Vec2>& localPoints) {
-    std::vector<Vec2> pts;
-    pts.reserve(localPoints.size());
-    for (Vec2 p : localPoints) pts.push_back(ToFrame(p));
-    pts = shape::Weld(pts, kWeldPolygon, true);
-    float area = pts.size() >= 3 ? shape::SignedArea(pts) : 0.f;
-    if (std::fabs(area) < kMinArea) {
-        Log::Write(gameObject().Path() + ": " + TypeName() +
-                   " has no area; it collides with nothing");
-        return;
-    }
-    if (area < 0) std::reverse(pts.begin(), pts.end());
-    auto add = [&](const std::vector<Vec2>& convex) {
-        auto v = ToB2Points(convex);
-        b2PolygonShape s;
-        s.Set(v.data(), static_cast<int32>(v.size()));
-        b2FixtureDef def = Material(*this, s);
-        fixtures_.push_back(b2body_->CreateFixture(&def));
+void Collider::CheckSettings(const LoadContext& ctx, const std::string& path) const {
+    using namespace limits;
+    CheckRange(ctx, path + "/friction", friction_, 0, kMaxFriction);
+    CheckRange(ctx, path + "/bounciness", bounciness_, 0, kMaxBounciness);
+    CheckRange(ctx, path + "/density", density_, 0, kMaxDensity);
+    CheckPoint(ctx, path + "/offset", offset_);
+    CheckShapeSettings(ctx, path);
+    CheckPlacement(ctx, path, gameObject());
+
+    // As given, before the object's scale: a shape Box2D cannot hold is a mistake in the data.
+    // (A scale may still squeeze it away at run time; it is then left out with a log line.)
+    const ShapeSpec local = Shape();
+    const std::string at = path + "/" + local.setting;
+    Planned plan;
+    if (std::string problem = Plan(local, plan); !problem.empty())
+        ctx.Fail(at, TypeName() + " " + problem);
+
+    // Where it lands in its body's frame, scale and parents included. The body is the nearest
+    // one above, as when the objects come to life.
+    const GameObject* frame = nullptr;
+    for (const GameObject* o = &gameObject(); o && !frame; o = o->parent())
+        for (auto& c : o->components())
+            if (dynamic_cast<const Body*>(c.get()) && c->enabled()) frame = o;
+    if (!frame) frame = &gameObject();
+    ShapeSpec framed = local;
+    auto toFrame = [&](Vec2 p) {
+        return (gameObject().TransformPoint(p) - frame->Position()).Rotated(-frame->Rotation());
     };
-    if (pts.size() <= static_cast<std::size_t>(b2_maxPolygonVertices) && shape::IsConvex(pts)) {
-        add(pts);
-        return;
-    }
-    auto triangles = shape::Triangulate(pts);
-    if (triangles.empty())
-        Log::Write(gameObject().Path() + ": " + TypeName() + " outline crosses itself");
-    for (const auto& t : triangles) {
-        std::vector<Vec2> tri(t.begin(), t.end());
-        if (shape::SignedArea(tri) >= kMinArea) add(tri);
-    }
-}
-
-void Collider::AddCircle(Vec2 localCenter, float radius) {
-    float r = radius * MaxRadius();
-    if (!(r > b2_linearSlop)) {
-        Log::Write(gameObject().Path() + ": " + TypeName() +
-                   " radius too small; it collides with nothing");
-        return;
-    }
-    b2CircleShape s;
-    s.m_p = wk::ToB2(ToFrame(localCenter));
-    s.m_radius = r;
-    b2FixtureDef def = Material(*this, s);
-    fixtures_.push_back(b2body_->CreateFixture(&def));
-    circleRadius_ = std::max(circleRadius_, r);
-}
-
-void Collider::AddChain(const std::vector<Vec2>& localPoints, bool loop, bool oneSided) {
-    std::vector<Vec2> pts;
-    pts.reserve(localPoints.size());
-    for (Vec2 p : localPoints) pts.push_back(ToFrame(p));
-    pts = shape::Weld(pts, kWeldChain, loop);
-    if (pts.size() < (loop ? 3u : 2u)) {
-        Log::Write(gameObject().Path() + ": " + TypeName() +
-                   " needs more points; it collides with nothing");
-        return;
-    }
-    // Box2D's chain segments are solid on their right only: a reversed chain gives the left
-    // side, both together a two-sided line that still slides smoothly over the joints.
-    auto add = [&](std::vector<Vec2> run) {
-        auto v = ToB2Points(run);
-        b2ChainShape s;
-        if (loop) {
-            s.CreateLoop(v.data(), static_cast<int32>(v.size()));
-        } else {
-            b2Vec2 prev = 2.f * v[0] - v[1];
-            b2Vec2 next = 2.f * v[v.size() - 1] - v[v.size() - 2];
-            s.CreateChain(v.data(), static_cast<int32>(v.size()), prev, next);
-        }
-        b2FixtureDef def = Material(*this, s);
-        fixtures_.push_back(b2body_->CreateFixture(&def));
-    };
-    std::vector<Vec2> reversed(pts.rbegin(), pts.rend());
-    add(reversed);
-    if (!oneSided) add(pts);
+    for (Vec2& p : framed.points) p = toFrame(p);
+    framed.center = toFrame(framed.center);
+    Vec2 lossy = gameObject().LossyScale();
+    framed.radius *= std::max(std::fabs(lossy.x), std::fabs(lossy.y));
+    if (std::string beyond = Reach(framed); !beyond.empty())
+        ctx.Fail(at, TypeName() + " " + beyond + " with its object's placement and scale");
 }
 
 void Collider::ShapeChanged() {
@@ -317,20 +378,19 @@ void Collider::ForEachOwnContact(const std::function<void(b2Contact*)>& fn) {
 }
 
 void Collider::SetFriction(float friction) {
-    friction_ = friction;
-    for (b2Fixture* f : fixtures_) f->SetFriction(friction);
+    friction_ = limits::Clamp(friction, 0, limits::kMaxFriction);
+    for (b2Fixture* f : fixtures_) f->SetFriction(friction_);
     ForEachOwnContact([](b2Contact* c) { c->ResetFriction(); });
 }
 
 void Collider::SetBounciness(float bounciness) {
-    bounciness_ = bounciness;
-    for (b2Fixture* f : fixtures_) f->SetRestitution(bounciness);
+    bounciness_ = limits::Clamp(bounciness, 0, limits::kMaxBounciness);
+    for (b2Fixture* f : fixtures_) f->SetRestitution(bounciness_);
     ForEachOwnContact([](b2Contact* c) { c->ResetRestitution(); });
 }
 
 void Collider::SetDensity(float density) {
-    density_ = density;
-    for (b2Fixture* f : fixtures_) f->SetDensity(density);
+    density_ = limits::Clamp(density, 0, limits::kMaxDensity);
     if (body_ && world_)
         world_->Run([this] {
             if (body_) body_->FixturesChanged();

@@ -4,8 +4,15 @@
 // its own when there is none. Shapes follow the object's scale (lossy scale), and are rebuilt when
 // the collider's placement under its body changes; moving a bare collider's object moves its
 // static body.
+//
+// Bad shapes never reach Box2D. As a scene loads, a shape it cannot hold as given (no area, an
+// outline crossing itself, too few points, settings beyond physics_limits.h) is a load error.
+// At run time a shape the object's scale squeezes below what Box2D can hold (scale 0, say, from
+// an animation), or one that lands beyond the world's bounds, is left out with a log line and the
+// collider collides with nothing until the next rebuild. A negative scale mirrors the shape.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -33,7 +40,8 @@ class Collider : public Component {
             .Setting("friction", static_cast<float T::*>(&Collider::friction_))
             .Setting("bounciness", static_cast<float T::*>(&Collider::bounciness_))
             .Setting("density", static_cast<float T::*>(&Collider::density_))
-            .Setting("offset", static_cast<Vec2 T::*>(&Collider::offset_));
+            .Setting("offset", static_cast<Vec2 T::*>(&Collider::offset_))
+            .Check(&Collider::CheckSettings);
     }
 
     // A trigger (Box2D sensor) reports overlaps and stops nothing. Changing it ends the current
@@ -64,13 +72,21 @@ class Collider : public Component {
 
   protected:
     Collider() = default;
-    // Shapes in the collider object's local space, before its scale. Called whenever the
-    // fixtures are (re)built.
-    virtual void BuildShapes() = 0;
-    void AddPolygon(const std::vector<Vec2>& localPoints);
-    void AddCircle(Vec2 localCenter, float radius);
-    // Two-sided unless oneSided (then solid only on the left when walking along the points).
-    void AddChain(const std::vector<Vec2>& localPoints, bool loop, bool oneSided);
+    // The collider's shape in its object's local space, before the object's scale.
+    struct ShapeSpec {
+        enum class Kind { Polygon, Circle, Chain };
+        Kind kind = Kind::Polygon;
+        std::vector<Vec2> points;  // an outline, or a chain (two-sided unless oneSided: then
+                                   // solid only on the left when walking along the points)
+        Vec2 center;               // circles
+        float radius = 0;
+        bool loop = false, oneSided = false;
+        const char* setting = "";  // where a load error about the shape points
+    };
+    // Called whenever the fixtures are (re)built, and once as the scene loads.
+    virtual ShapeSpec Shape() const = 0;
+    // The type's own settings against physics_limits.h, as the scene loads.
+    virtual void CheckShapeSettings(const LoadContext& ctx, const std::string& path) const = 0;
     // After a change of shape settings: the same contacts go on if the shapes still touch.
     void ShapeChanged();
 
@@ -84,6 +100,17 @@ class Collider : public Component {
         Vec2 scale;
         bool operator==(const Link&) const = default;
     };
+
+    // What Box2D is given, ready to add: convex pieces, a chain, or a circle.
+    struct Planned {
+        std::vector<std::vector<Vec2>> pieces;
+        std::vector<Vec2> chain;
+    };
+    // Why the shape (in its body's frame) cannot go to Box2D; empty when `out` is filled.
+    static std::string Plan(const ShapeSpec& framed, Planned& out);
+    // Why the shape lies beyond the world's bounds; empty when it does not.
+    static std::string Reach(const ShapeSpec& framed);
+    void CheckSettings(const LoadContext& ctx, const std::string& path) const;
 
     Body* FindBody() const;
     void Attach();
@@ -121,6 +148,7 @@ class Collider : public Component {
     std::vector<Link> links_;  // local transforms from the collider's object up to frame_
     Vec2 lossy_;
     float circleRadius_ = 0;  // largest circle built, for rolling resistance
+    std::string refused_;     // why the shape is left out of the world, as last logged
     std::uint64_t serial_ = 0;
 };
 

@@ -1,12 +1,13 @@
 #pragma once
 // The collider shapes. Sizes are in the object's local units (scaled by its lossy scale); angles
-// in degrees counter-clockwise.
+// in degrees counter-clockwise. Bounds: physics_limits.h.
 #include <vector>
 
 #include "platform/physics/collider.h"
 
 namespace wk {
 
+// Sides above zero.
 class BoxCollider final : public Collider {
   public:
     static void Describe(TypeBuilder<BoxCollider>& t);
@@ -16,13 +17,15 @@ class BoxCollider final : public Collider {
     void SetAngle(float degrees);
 
   protected:
-    void BuildShapes() override;
+    ShapeSpec Shape() const override;
+    void CheckShapeSettings(const LoadContext& ctx, const std::string& path) const override;
 
   private:
     Vec2 size_{1, 1};
     float angle_ = 0;
 };
 
+// A radius above Box2D's linear slop (0.005).
 class CircleCollider final : public Collider {
   public:
     static void Describe(TypeBuilder<CircleCollider>& t);
@@ -30,13 +33,15 @@ class CircleCollider final : public Collider {
     void SetRadius(float radius);
 
   protected:
-    void BuildShapes() override;
+    ShapeSpec Shape() const override;
+    void CheckShapeSettings(const LoadContext& ctx, const std::string& path) const override;
 
   private:
     float radius_ = 0.5f;
 };
 
-// Any simple polygon: convex ones of up to 8 points are one shape, others are cut into triangles.
+// Any simple polygon of 3 to 256 points (either way round; points closer than 0.005 merge): convex
+// ones of up to 8 points are one shape, others are cut into triangles.
 class PolygonCollider final : public Collider {
   public:
     static void Describe(TypeBuilder<PolygonCollider>& t);
@@ -44,7 +49,8 @@ class PolygonCollider final : public Collider {
     void SetPoints(std::vector<Vec2> points);
 
   protected:
-    void BuildShapes() override;
+    ShapeSpec Shape() const override;
+    void CheckShapeSettings(const LoadContext& ctx, const std::string& path) const override;
 
   private:
     std::vector<Vec2> points_{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
@@ -52,6 +58,7 @@ class PolygonCollider final : public Collider {
 
 // A line through the points (a closed one with `loop`). Two-sided unless `oneSided`: then bodies
 // meet it only from the left of the walk along the points (the top of a floor drawn left to right).
+// 2 to 4096 points (3 for a loop), each at least 0.01 from the one before.
 class EdgeCollider final : public Collider {
   public:
     static void Describe(TypeBuilder<EdgeCollider>& t);
@@ -61,7 +68,8 @@ class EdgeCollider final : public Collider {
     bool oneSided() const { return oneSided_; }
 
   protected:
-    void BuildShapes() override;
+    ShapeSpec Shape() const override;
+    void CheckShapeSettings(const LoadContext& ctx, const std::string& path) const override;
 
   private:
     std::vector<Vec2> points_{{-0.5f, 0}, {0.5f, 0}};

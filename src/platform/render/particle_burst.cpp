@@ -1,7 +1,9 @@
 #include "platform/render/particle_burst.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/core/bounds.h"
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
 
@@ -12,6 +14,17 @@ float Uniform(std::mt19937& rng, float lo, float hi) {
     return lo + (hi - lo) * static_cast<float>(static_cast<double>(rng()) / 4294967296.0);
 }
 }  // namespace
+
+void ParticleBurst::CheckSettings(const LoadContext& ctx, const std::string& path) const {
+    CheckRange(ctx, path + "/count", count, 0, kMaxCount);
+    CheckRange(ctx, path + "/lifetime", lifetime, 0, kMaxLifetime);
+    CheckRange(ctx, path + "/size", size, 0, 1'000);
+    CheckRange(ctx, path + "/endSize", endSize, 0, 1'000);
+    CheckRange(ctx, path + "/speed", speed, -10'000, 10'000);
+    CheckRange(ctx, path + "/gravity", gravity, -10'000, 10'000);
+    CheckRange(ctx, path + "/direction", direction, -1e6, 1e6);
+    CheckRange(ctx, path + "/spread", spread, -1e6, 1e6);
+}
 
 void ParticleBurst::Awake() {
     rng_.seed(static_cast<std::uint32_t>(seed));
@@ -31,10 +44,14 @@ void ParticleBurst::OnDisable() {
 void ParticleBurst::Play() {
     if (seed != seededWith_) Awake();  // set from code after creation
     Vec2 origin = gameObject().Position();
-    for (int i = 0; i < count; ++i) {
+    // Set by code, not loaded: held to the same bounds, so every particle dies.
+    const float life = std::isnan(lifetime) ? 1e-3f : std::clamp(lifetime, 1e-3f, kMaxLifetime);
+    const std::size_t room = kMaxAlive - std::min(particles_.size(), kMaxAlive);
+    const int n = static_cast<int>(std::min<std::size_t>(std::clamp(count, 0, kMaxCount), room));
+    for (int i = 0; i < n; ++i) {
         float angle = direction + Uniform(rng_, -0.5f, 0.5f) * spread;
         float s = speed * (1 + Uniform(rng_, -1, 1) * std::clamp(speedRandomness, 0.f, 1.f));
-        particles_.push_back({origin, Vec2{1, 0}.Rotated(angle) * s, 0, std::max(lifetime, 1e-3f)});
+        particles_.push_back({origin, Vec2{1, 0}.Rotated(angle) * s, 0, life});
     }
 }
 

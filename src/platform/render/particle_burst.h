@@ -11,6 +11,12 @@
 //
 // Without a sprite, particles are plain squares of their colour. The random sequence is fixed by
 // "seed", so headless runs repeat exactly.
+//
+// Bounds (a load error beyond them; far above any shipped burst): "count" 0 to kMaxCount,
+// "lifetime" 0 to kMaxLifetime s, sizes 0 to 1000, speed and gravity within ±10000, angles within
+// ±1000000 degrees. However often it plays, a burst keeps at most kMaxAlive particles: a Play
+// beyond that adds only what fits.
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -28,6 +34,9 @@ class ParticleBurst : public Component {
         Vec2 position, velocity;
         float age = 0, lifetime = 1;
     };
+    static constexpr int kMaxCount = 10'000;
+    static constexpr std::size_t kMaxAlive = 100'000;
+    static constexpr float kMaxLifetime = 60;
 
     std::string sprite;
     int count = 10;
@@ -61,6 +70,7 @@ class ParticleBurst : public Component {
             .Setting("playOnEnable", &ParticleBurst::playOnEnable)
             .Setting("playWhileStopped", &ParticleBurst::playWhileStopped)
             .Setting("seed", &ParticleBurst::seed)
+            .Check(&ParticleBurst::CheckSettings)
             .Op("Play", &ParticleBurst::Play)
             .Op("Stop", &ParticleBurst::Stop);
     }
@@ -79,6 +89,8 @@ class ParticleBurst : public Component {
     void OnDisable() override;
 
   private:
+    void CheckSettings(const LoadContext& ctx, const std::string& path) const;
+
     std::vector<Particle> particles_;
     std::mt19937 rng_;
     int seededWith_ = 0;

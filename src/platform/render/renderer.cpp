@@ -14,6 +14,10 @@
 
 namespace wk {
 namespace {
+// Larger than any screen many times over: a sprite or particle this size (a runaway scale, a
+// camera zoomed in on a speck) is not drawn, and its size never overflows a pixel count.
+constexpr float kMaxDrawPixels = 1 << 20;
+
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
 }
@@ -258,11 +262,11 @@ void Renderer::DrawSprite(SpriteRenderer& s, const View& v, double stepAlpha) {
     float ppu = v.PixelsPerUnit();
     float w = std::fabs(s.size.x * pose.scale.x) * ppu;
     float h = std::fabs(s.size.y * pose.scale.y) * ppu;
-    if (w < 0.5f || h < 0.5f) return;
+    if (w < 0.5f || h < 0.5f || !(w <= kMaxDrawPixels && h <= kMaxDrawPixels)) return;
     Vec2 c = v.ToScreen(pose.position);
     float reach = 0.5f * std::sqrt(w * w + h * h);
     const float sw = static_cast<float>(v.width), sh = static_cast<float>(v.height);
-    if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > sw || c.y - reach > sh) return;
+    if (!(c.x + reach >= 0 && c.y + reach >= 0 && c.x - reach <= sw && c.y - reach <= sh)) return;
     SDL_Texture* tex =
         target_->Sprite(s.sprite, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
     if (!tex) return;
@@ -286,9 +290,9 @@ void Renderer::DrawParticles(ParticleBurst& p, const View& v) {
         float t = ParticleBurst::Progress(part);
         Color col = Lerp(p.color, p.endColor, t);
         float px = Lerp(p.size, p.endSize, t) * ppu;
-        if (col.a <= 0 || px < 0.5f) continue;
+        if (col.a <= 0 || px < 0.5f || !(px <= kMaxDrawPixels)) continue;
         Vec2 c = v.ToScreen(part.position);
-        if (c.x + px < 0 || c.y + px < 0 || c.x - px > w || c.y - px > h) continue;
+        if (!(c.x + px >= 0 && c.y + px >= 0 && c.x - px <= w && c.y - px <= h)) continue;
         SDL_FRect dst{c.x - px / 2, c.y - px / 2, px, px};
         SDL_Texture* tex = p.sprite.empty()
                                ? nullptr

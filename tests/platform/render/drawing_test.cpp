@@ -155,6 +155,16 @@ TEST(Drawing, SkySpriteFillsTheScreenBehindTheWorld) {
     EXPECT_EQ(PixelAt(frame.get(), 80, 45), kRed);
 }
 
+TEST(Drawing, SpritesTooBigForAnyScreenAreNotDrawn) {
+    Offscreen o;
+    o.Load({rt::CameraJson(), rt::SpriteJson("Huge", "test_red", {0, 0})});
+    o.Shot();
+    EXPECT_EQ(o.renderer.drawnLastFrame(), 1);
+    o.engine.Find("Huge")->localScale = {1e30f, 1e30f};  // its pixel size would overflow an int
+    o.Shot();
+    EXPECT_EQ(o.renderer.drawnLastFrame(), 0);
+}
+
 TEST(Drawing, MissingPictureIsLoggedOnceAndDrawsNothing) {
     wk::Log::Capture cap;
     Offscreen o;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/render/particle_burst.h"
 #include "platform/render/render_support.h"
 
@@ -84,6 +87,41 @@ TEST(ParticleBurst, SpreadsInItsDirectionRepeatablyAndIsDrawn) {
     ASSERT_EQ(a.size(), again.size());
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].velocity, again[i].velocity);
     EXPECT_NE(a[0].velocity, other[0].velocity);
+}
+
+TEST(ParticleBurst, HoweverOftenItPlaysItHoldsAtMostItsLimitAndEveryParticleDies) {
+    // Settings changed by code skip the load's bounds: a count of 2^31 - 1 once ran out of
+    // memory, and a lifetime of NaN kept every particle for ever.
+    BurstRig rig;
+    rig.burst->count = std::numeric_limits<int>::max();
+    rig.burst->lifetime = std::nanf("");
+    rig.burst->Play();
+    EXPECT_EQ(rig.burst->alive(), static_cast<std::size_t>(wk::ParticleBurst::kMaxCount));
+    for (int i = 0; i < 12; ++i) rig.burst->Play();
+    EXPECT_EQ(rig.burst->alive(), wk::ParticleBurst::kMaxAlive);
+    rig.engine.RunFor(0.05);
+    EXPECT_EQ(rig.burst->alive(), 0u);
+}
+
+TEST(ParticleBurst, ParticlesTooBigForAnyScreenAreNotDrawn) {
+    rt::Offscreen o;
+    o.Load({rt::CameraJson(),
+            {{"name", "Sparks"},
+             {"components",
+              {{{"type", "ParticleBurst"},
+                {"sprite", "test_red"},
+                {"count", 1},
+                {"speed", 0},
+                {"lifetime", 10},
+                {"size", 0.5},
+                {"endSize", 0.5},
+                {"playOnEnable", true}}}}}});
+    auto* b = o.engine.Find("Sparks")->GetComponent<wk::ParticleBurst>();
+    o.Shot();
+    EXPECT_EQ(o.renderer.drawnLastFrame(), 1);
+    b->size = b->endSize = 1e30f;  // its pixel size would overflow an int
+    o.Shot();
+    EXPECT_EQ(o.renderer.drawnLastFrame(), 0);
 }
 
 }  // namespace
