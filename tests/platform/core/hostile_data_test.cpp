@@ -224,6 +224,30 @@ TEST(HostileData, EveryDocumentIsALoadErrorNamingThePath) {
     }
 }
 
+// Prefabs whose roots are instances of the next: nesting without a cycle and without a level
+// of objects, so only the count of instances stops it.
+TEST(HostileData, PrefabInstancesNestNoDeeperThanTheLimit) {
+    testsupport::TempDir dir;
+    const int last = wk::limits::kPrefabDepth;
+    for (int k = 0; k < last; ++k)
+        std::ofstream(dir / ("Chain" + std::to_string(k) + ".json"))
+            << json{{"prefab", "Chain" + std::to_string(k + 1)}}.dump();
+    std::ofstream(dir / ("Chain" + std::to_string(last) + ".json")) << R"({"name": "End"})";
+    wk::PrefabLibrary::AddSearchDir(dir.Path());
+    wk::Engine engine;
+    // Chain1 to the end: exactly the limit.
+    EXPECT_NO_THROW(engine.LoadSceneFromJson(
+        "AtLimit", json::parse(R"({"objects": [{"prefab": "Chain1"}]})"), "AtLimit.json"));
+    try {
+        engine.LoadSceneFromJson("Past", json::parse(R"({"objects": [{"prefab": "Chain0"}]})"),
+                                 "Past.json");
+        ADD_FAILURE() << "no error";
+    } catch (const wk::LoadError& e) {
+        EXPECT_NE(e.jsonPath().find("(prefab Chain15)/prefab"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("nest deeper than 16"), std::string::npos);
+    }
+}
+
 TEST(HostileData, AProgrammersMistakeIsNotPassedOffAsBadData) {
     wk::Engine engine;
     EXPECT_THROW(engine.LoadSceneFromJson("Bug", json::parse(R"({"objects": [
