@@ -69,6 +69,10 @@ struct Hostile {
     const char* says;  // part of its message
 };
 
+void PrintTo(const Hostile& row, std::ostream* os) {
+    *os << row.name;
+}
+
 // Rows marked "aborted" or "hung" did so before these checks existed.
 std::vector<Hostile> HostileRows() {
     const float big = 3e38f;
@@ -303,6 +307,10 @@ struct RunTime {
     std::function<void(GameObject&)> poke;
     const char* logged;  // the start of a line it writes once, or ""
 };
+
+void PrintTo(const RunTime& row, std::ostream* os) {
+    *os << row.name;
+}
 
 std::vector<RunTime> RunTimeRows() {
     const float nan = std::numeric_limits<float>::quiet_NaN();
