@@ -274,7 +274,9 @@ TEST_F(AlarmyTest, TheBurstPointsAtTheContactSide) {
         SCOPED_TRACE(c.side);
         json wall = Block("Wall", c.wallAt, c.wallSize);
         wall["rotation"] = c.wallRotation;
-        Load({Camera(), wall, FlyingClock({0, 0}, 0)});
+        json tilted = FlyingClock({0, 0}, 0);
+        tilted["rotation"] = 30;  // the burst's turn is a world turn, not one added to the clock's
+        Load({Camera(), wall, tilted});
         clock().localRotFX = 999;
         body().SetVelocity(c.velocity);
         ASSERT_TRUE(RunUntil(1, [&] { return clock().localRotFX != 999; }));
