@@ -416,10 +416,15 @@ TEST_F(ProgressTest, KilledSavesLeaveWholeRecordsAndTotalsThatMatch) {
     std::mt19937 rng(4242);
     std::uniform_int_distribution<long> delayUs(0, 2 * startUp.count() + 12000);
 
+    // At least kRounds kills, and more (up to a bound) while a loaded machine has made too few
+    // saves for the checks below to mean something.
     constexpr int kRounds = 220;
+    constexpr int kMaxRounds = 4 * kRounds;
     int next = 1;
     int totalsChecked = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kRounds ||
+                        (round < kMaxRounds && (next <= kRounds || totalsChecked <= kRounds / 3));
+         ++round) {
         const int first = next;
         const auto reports = testsupport::RunAndKill([&](int fd) { SavingChild(file, first, fd); },
                                                      std::chrono::microseconds(delayUs(rng)));
