@@ -48,7 +48,6 @@ bool LoadFirstScene(wk::Engine& engine, const std::string& scene) {
     }
 }
 
-// The window build: the system clock, frames until the window is closed.
 // No window: say why, and what works without a display (only commands that exist as written).
 void NoWindow(const RunOptions& o, const wk::Log::Capture& why) {
     std::cerr << "wakeup: cannot open a window";
@@ -57,6 +56,7 @@ void NoWindow(const RunOptions& o, const wk::Log::Capture& why) {
               << " or play it headless: wakeup run " << o.scene << " --headless\n";
 }
 
+// The window build: the system clock, frames until the window is closed.
 int RunWindow(const RunOptions& o, const CommonOptions& common) {
     wk::Engine engine(std::make_unique<wk::SystemClock>());
     for (auto& d : o.sceneDirs) engine.AddSceneDir(d);
