@@ -60,8 +60,10 @@ int main(int argc, char** argv) {
     runCmd->add_option("--seconds", run.seconds, "Seconds of virtual time to run (headless)")
         ->check(runLength)
         ->capture_default_str();
-    runCmd->add_option("--scene-dir", run.sceneDirs, "Extra folder to look for scenes in");
-    runCmd->add_option("--art-dir", run.artDirs, "Extra folder to look for pictures in");
+    runCmd->add_option("--scene-dir", run.sceneDirs, "Extra folder to look for scenes in")
+        ->check(CLI::ExistingDirectory);
+    runCmd->add_option("--art-dir", run.artDirs, "Extra folder to look for pictures in")
+        ->check(CLI::ExistingDirectory);
     runCmd->add_option("--data-dir", common.dataDir, dataDirHelp);
     runCmd->add_option("--taps", run.taps,
                        "Tap script for a level: \"TIME:OBJECT;TIME:X,Y\" (game seconds)");
@@ -88,7 +90,8 @@ int main(int argc, char** argv) {
     solveCmd->add_option("--time-limit", solve.timeLimit, "Wall seconds for the search")
         ->check(Between(1, 86400, " s"))
         ->capture_default_str();
-    solveCmd->add_option("--scene-dir", solve.sceneDirs, "Extra folder to look for levels in");
+    solveCmd->add_option("--scene-dir", solve.sceneDirs, "Extra folder to look for levels in")
+        ->check(CLI::ExistingDirectory);
     solveCmd->add_option("--data-dir", common.dataDir, dataDirHelp);
     solveCmd->add_flag("--verbose", common.verbose, verboseHelp);
 
@@ -103,8 +106,10 @@ int main(int argc, char** argv) {
     shotCmd->add_option("--size", shot.size, "Picture size in pixels, WxH")->capture_default_str();
     shotCmd->add_option("--taps", shot.taps,
                         "Tap script played before the shot: \"TIME:OBJECT;TIME:X,Y\"");
-    shotCmd->add_option("--scene-dir", shot.sceneDirs, "Extra folder to look for scenes in");
-    shotCmd->add_option("--art-dir", shot.artDirs, "Extra folder to look for pictures in");
+    shotCmd->add_option("--scene-dir", shot.sceneDirs, "Extra folder to look for scenes in")
+        ->check(CLI::ExistingDirectory);
+    shotCmd->add_option("--art-dir", shot.artDirs, "Extra folder to look for pictures in")
+        ->check(CLI::ExistingDirectory);
     shotCmd->add_option("--data-dir", common.dataDir, dataDirHelp);
     shotCmd->add_flag("--verbose", common.verbose, verboseHelp);
 

@@ -49,7 +49,6 @@ bool LoadFirstScene(wk::Engine& engine, const std::string& scene) {
     }
 }
 
-// The window build: the system clock, frames until the window is closed.
 // No window: say why, and what works without a display (only commands that exist as written).
 void NoWindow(const RunOptions& o, const wk::Log::Capture& why) {
     std::cerr << "wakeup: cannot open a window";
@@ -58,6 +57,7 @@ void NoWindow(const RunOptions& o, const wk::Log::Capture& why) {
               << " or play it headless: wakeup run " << o.scene << " --headless\n";
 }
 
+// The window build: the system clock, frames until the window is closed.
 int RunWindow(const RunOptions& o, const CommonOptions& common) {
     wk::Engine engine(std::make_unique<wk::SystemClock>());
     engine.prefs().Open(wk::Prefs::DefaultFile());  // the player's saves
