@@ -5,6 +5,7 @@
 
 #include "menus/b_toggle.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/ui/tween.h"
 #include "sound/sound_manager.h"
 
@@ -34,13 +35,20 @@ void SwipeMenu::Describe(wk::TypeBuilder<SwipeMenu>& t) {
 }
 
 void SwipeMenu::Awake() {
+    if (WW <= 0 || countOfStages < 1) {
+        // Plate sizes divide the drag: a pager without plates stays where it is.
+        wk::Log::Write("SwipeMenu on \"" + gameObject().Path() +
+                       "\" needs a plate width (WW) and plate count above 0; drags are ignored");
+        SetEnabled(false);
+        return;
+    }
     gestures_ = gameObject().GetComponent<wk::SwipeRecognizer>();
     if (!gestures_) gestures_ = gameObject().AddComponent<wk::SwipeRecognizer>();
 }
 
 void SwipeMenu::OnEnable() {
     canSwipe = true;
-    coefScreen = WW > 0 ? static_cast<float>(engine().screen().width) / static_cast<float>(WW) : 1;
+    coefScreen = static_cast<float>(engine().screen().width) / static_cast<float>(WW);
     if (wk::SwipeRecognizer* g = gestures_.get())
         listener_ = g->AddListener(
             [this](wk::SwipeRecognizer::Phase p, const wk::Swipe& s) { OnGesture(p, s); });

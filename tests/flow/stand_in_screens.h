@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the screens that the flow drives but that are built elsewhere: each does only
-// the part of its screen that the game manager relies on.
+// what the game manager relies on from its screen.
 #include "menus/menu.h"
 
 namespace flowtest {

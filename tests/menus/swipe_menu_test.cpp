@@ -9,6 +9,7 @@
 #include "menus/b_toggle.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
+#include "platform/core/log.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr float kWW = 1000;  // plate width; the screen is 1280 px wide, so 1.28
 
 class SwipeMenuTest : public ::testing::Test {
   protected:
-    SwipeMenu& Load(int plates, int start) {
+    SwipeMenu& Load(int plates, int start, float width = kWW) {
         json dots = json::array(), paths = json::array();
         for (int i = 0; i < plates; ++i) {
             dots.push_back({{"name", std::to_string(i)},
@@ -27,7 +28,7 @@ class SwipeMenuTest : public ::testing::Test {
                             {"children", {{{"name", "Lit"}}}}});
             paths.push_back("./Dots/" + std::to_string(i));
         }
-        json pager = {{"type", "SwipeMenu"},      {"WW", kWW},           {"countOfStages", plates},
+        json pager = {{"type", "SwipeMenu"},      {"WW", width},         {"countOfStages", plates},
                       {"curToggle", start},       {"menus", "./Plates"}, {"leftButton", "./Left"},
                       {"rightButton", "./Right"}, {"toggles", paths},    {"time", 0.5}};
         json doc = {{"objects",
@@ -165,6 +166,20 @@ TEST_F(SwipeMenuTest, PageButtonsAndDotsMoveThePlatesAndSwipesWaitAfterAPageChan
     engine.RunFor(1);
     EXPECT_NEAR(RowX(), -2 * kWW, 0.01);
     EXPECT_EQ(LitDots(4), "2");
+}
+
+TEST_F(SwipeMenuTest, APagerWithoutAPlateWidthLogsOnceAndIgnoresDrags) {
+    wk::Log::Capture log;
+    wk::Log::SetEcho(false);
+    SwipeMenu& pager = Load(2, 0, 0);
+    Swipe(1000, -600);
+    engine.RunFor(1);
+    wk::Log::SetEcho(true);
+    EXPECT_EQ(pager.curToggle, 0);
+    EXPECT_EQ(RowX(), 0);
+    EXPECT_TRUE(log.Contains(
+        "SwipeMenu on \"Pager\" needs a plate width (WW) and plate count above 0; drags are "
+        "ignored"));
 }
 
 }  // namespace
