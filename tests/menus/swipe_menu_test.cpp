@@ -170,11 +170,10 @@ TEST_F(SwipeMenuTest, PageButtonsAndDotsMoveThePlatesAndSwipesWaitAfterAPageChan
 
 TEST_F(SwipeMenuTest, APagerWithoutAPlateWidthLogsOnceAndIgnoresDrags) {
     wk::Log::Capture log;
-    wk::Log::SetEcho(false);
+    wk::Log::Quiet quiet;
     SwipeMenu& pager = Load(2, 0, 0);
     Swipe(1000, -600);
     engine.RunFor(1);
-    wk::Log::SetEcho(true);
     EXPECT_EQ(pager.curToggle, 0);
     EXPECT_EQ(RowX(), 0);
     EXPECT_TRUE(log.Contains(
