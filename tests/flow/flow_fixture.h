@@ -79,7 +79,12 @@ inline json MainWithScreens(int stage = 1) {
     json& canvas = *FindObject(main["objects"], "Canvas");
     json& registry = ComponentOf(*FindObject(main["objects"], "MenuManager"), "MenuManager");
     auto add = [&](const std::string& field, json screen) {
-        registry[field] = "Canvas/" + screen["name"].get<std::string>();
+        std::string name = screen["name"].get<std::string>();
+        // The stand-in takes the place of the shipped screen of the same name.
+        auto& kids = canvas["children"];
+        for (auto it = kids.begin(); it != kids.end();)
+            it = it->value("name", "") == name ? kids.erase(it) : it + 1;
+        registry[field] = "Canvas/" + name;
         canvas["children"].push_back(std::move(screen));
     };
     add("gameMenu", Screen("Game", "Menu"));
