@@ -3,9 +3,12 @@
 // moves, the level start and the back buttons, each behind the shutter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "flow/background.h"
 #include "flow/flow_fixture.h"
@@ -14,6 +17,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/input.h"
 #include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "sound/sound_manager.h"
 
@@ -281,6 +285,55 @@ INSTANTIATE_TEST_SUITE_P(
                (std::string(p.param.button).find("Comics") != std::string::npos ? "Comics"
                                                                                 : "Back");
     });
+
+class WindowTest : public SelectionTest,
+                   public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+// Wide, portrait and very wide windows: every button of a plate is on the screen, clear of the
+// others and of the screen's own buttons, and the stage plate sits between its page buttons.
+TEST_P(WindowTest, EveryButtonOfAPlateIsOnScreenAndClearOfTheOthers) {
+    const auto [w, h] = GetParam();
+    engine.screen().width = w;
+    engine.screen().height = h;
+    StartMain();
+    auto rectOf = [&](const std::string& path) {
+        return *At(path).GetComponent<wk::RectTransform>()->ScreenRect();
+    };
+    auto apart = [](const wk::UiRect& a, const wk::UiRect& b) {
+        return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+    };
+    auto onScreen = [&](const wk::UiRect& r) {
+        return r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h;
+    };
+    ShowScreen(Menus().level1Menu);
+    std::vector<std::string> fixed = {"Canvas/Levels1/BT_Back", "Canvas/Levels1/BT_Comics",
+                                      "Canvas/Levels1/BT_Right", "Canvas/Levels1/Title",
+                                      "Canvas/Levels1/Dots"};
+    for (int level = 1; level <= 15; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const wk::UiRect r = rectOf(LevelPath(1, level));
+        EXPECT_TRUE(onScreen(r));
+        EXPECT_GE(r.w, std::min(w, h) / 8.f);  // big enough to read and press
+        for (int other = 1; other < level; ++other)
+            EXPECT_TRUE(apart(r, rectOf(LevelPath(1, other))));
+        for (const auto& f : fixed) EXPECT_TRUE(apart(r, rectOf(f))) << f;
+    }
+    MenuManager::Hide(Menus().level1Menu);
+    ShowScreen(Menus().stageMenu);
+    const wk::UiRect plate = rectOf("Canvas/StageMenu/Plates/Stage1");
+    EXPECT_TRUE(onScreen(plate));
+    for (const char* f : {"Canvas/StageMenu/BT_Back", "Canvas/StageMenu/BT_Right",
+                          "Canvas/StageMenu/Title", "Canvas/StageMenu/Dots"})
+        EXPECT_TRUE(apart(plate, rectOf(f))) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowTest,
+                         ::testing::Values(std::pair{1280, 720}, std::pair{720, 1280},
+                                           std::pair{1024, 768}, std::pair{2560, 1080}),
+                         [](const auto& p) {
+                             return std::to_string(p.param.first) + "x" +
+                                    std::to_string(p.param.second);
+                         });
 
 TEST_F(SelectionTest, TheStarAndLevelLabelsReadWhenShown) {
     json main = ShippedMain();
