@@ -5,6 +5,7 @@
 #include "menus/menu_manager.h"
 #include "menus/swipe_menu.h"
 #include "platform/core/handle.h"
+#include "platform/core/object.h"
 
 template <class C>
 void BehindShutter(C& owner, void (C::*callback)()) {
@@ -23,6 +24,13 @@ void BehindShutter(C& owner, void (C::*callback)()) {
 // pager always does.
 inline bool PagerAllowsPress(const SwipeMenu* pager) {
     return !pager || pager->canClickButton;
+}
+
+// The pager of the screen a plate button sits on: the nearest above it.
+inline wk::Handle<SwipeMenu> PagerAbove(const wk::GameObject& obj) {
+    for (wk::GameObject* o = obj.parent(); o; o = o->parent())
+        if (auto* pager = o->GetComponent<SwipeMenu>()) return pager;
+    return nullptr;
 }
 
 // Uncovers the shutter 0.2 s after a selection screen is shown.

@@ -30,6 +30,7 @@ void LevelButton::Describe(wk::TypeBuilder<LevelButton>& t) {
 void LevelButton::Awake() {
     numberOfLevel = NumberFromName(gameObject().name);
     selfButton = gameObject().GetComponent<wk::Button>();
+    if (!swipeMenu) swipeMenu = PagerAbove(gameObject());
     if (wk::Text* n = number.get()) n->SetText(std::to_string(numberOfLevel));
 }
 

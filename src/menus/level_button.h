@@ -6,7 +6,7 @@
 //
 //   {"type": "LevelButton", "number": "./Number", "level": "./Open", "plateStars": "./Stars",
 //    "star1_on": "./Stars/Star1", "star2_on": "./Stars/Star2", "star3_on": "./Stars/Star3",
-//    "locker": "./Lock", "swipeMenu": "../../.."}
+//    "locker": "./Lock"}
 #include "menus/swipe_menu.h"
 #include "platform/core/handle.h"
 #include "platform/core/registry.h"
@@ -22,7 +22,7 @@ class LevelButton : public wk::Component {
     wk::Handle<wk::GameObject> star1_on, star2_on, star3_on;
     wk::Handle<wk::GameObject> locker;
     wk::Handle<wk::Button> selfButton;  // the button on the same object
-    wk::Handle<SwipeMenu> swipeMenu;
+    wk::Handle<SwipeMenu> swipeMenu;    // none set: the pager of the screen it sits on
 
     static void Describe(wk::TypeBuilder<LevelButton>& t);
     void Awake() override;

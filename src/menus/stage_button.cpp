@@ -20,6 +20,7 @@ void StageButton::Describe(wk::TypeBuilder<StageButton>& t) {
 void StageButton::Awake() {
     numberOfStage = NumberFromName(gameObject().name);
     selfButton = gameObject().GetComponent<wk::Button>();
+    if (!swipeMenu) swipeMenu = PagerAbove(gameObject());
 }
 
 int StageButton::StarsNeeded() const {

@@ -5,7 +5,7 @@
 // The stage number comes from the object's name ("Stage3" is stage 3).
 //
 //   {"type": "StageButton", "locker": "./Lock", "plate": "./Shade",
-//    "countOfStars": "./Shade/Count", "swipeMenu": "../.."}
+//    "countOfStars": "./Shade/Count"}
 //
 // A locked stage keeps `locker` and `plate` as laid out and reads "<stars>/<threshold>" in
 // countOfStars; an open one hides both.
@@ -22,7 +22,7 @@ class StageButton : public wk::Component {
     wk::Handle<wk::GameObject> plate;
     wk::Handle<wk::Text> countOfStars;
     wk::Handle<wk::Button> selfButton;  // the button on the same object
-    wk::Handle<SwipeMenu> swipeMenu;
+    wk::Handle<SwipeMenu> swipeMenu;    // none set: the pager of the screen it sits on
 
     static void Describe(wk::TypeBuilder<StageButton>& t);
     void Awake() override;
