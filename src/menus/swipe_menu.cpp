@@ -75,10 +75,10 @@ void SwipeMenu::OnSwipe(const wk::Swipe& swipe) {
     if (b >= ww || swipe.direction == wk::SwipeDirection::Other) return;
     wk::GameObject* row = menus.get();
     if (!row) return;
-    // Past either end the row follows the finger at half the pace: it resists.
-    const bool pastFirst = curToggle == 0 && dx < 0;
-    const bool pastLast = curToggle == countOfStages - 1 && dx > 0;
-    const float offset = pastFirst || pastLast ? (b / coefScreen) * 0.5f : b;
+    // Past either end the row follows the finger at half the pace: it resists. The first plate is
+    // tested first, so a one-plate pager follows a drag to the left freely.
+    const bool resists = curToggle == 0 ? dx < 0 : curToggle == countOfStages - 1 && dx > 0;
+    const float offset = resists ? (b / coefScreen) * 0.5f : b;
     row->localPosition.x = offset - static_cast<float>(curToggle) * ww;
 }
 

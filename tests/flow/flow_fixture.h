@@ -48,32 +48,9 @@ inline json Screen(const std::string& name, const std::string& type) {
     return {{"name", name}, {"components", {{{"type", type}}}}, {"children", json::array()}};
 }
 
-// A screen that is also a pager of `plates` plates of width 1000, with an indicator dot each,
-// standing on plate `start`.
-inline json PagedScreen(const std::string& name, const std::string& type, int plates, int start) {
-    json screen = Screen(name, type);
-    json dots = json::array(), paths = json::array();
-    for (int i = 0; i < plates; ++i) {
-        std::string n = std::to_string(i);
-        dots.push_back({{"name", n},
-                        {"components", {{{"type", "BToggle"}, {"toggle", "./Lit"}}}},
-                        {"children", {{{"name", "Lit"}, {"active", false}}}}});
-        paths.push_back("./Dots/" + n);
-    }
-    screen["components"].push_back({{"type", "SwipeMenu"},
-                                    {"WW", 1000},
-                                    {"countOfStages", plates},
-                                    {"curToggle", start},
-                                    {"menus", "./Plates"},
-                                    {"time", 0.5},
-                                    {"toggles", paths}});
-    screen["children"] = {{{"name", "Plates"}}, {{"name", "Dots"}, {"children", dots}}};
-    return screen;
-}
-
-// The shipped main scene with stand-ins for the in-level screens, the win screen and the stage
-// and level selections (each selection a pager), registered in the menu registry. The stage
-// selection starts on the plate of `stage`.
+// The shipped main scene with stand-ins for the in-level screens and the win screen, registered
+// in the menu registry, and its own stage and level selections. The stage selection starts on
+// the plate of `stage`.
 inline json MainWithScreens(int stage = 1) {
     json main = ShippedMain();
     json& canvas = *FindObject(main["objects"], "Canvas");
@@ -90,10 +67,8 @@ inline json MainWithScreens(int stage = 1) {
     add("gameMenu", Screen("Game", "Menu"));
     add("pauseMenu", Screen("Pause", "PauseMenuStandIn"));
     add("winMenu", Screen("Win", "WinMenuStandIn"));
-    add("stageMenu", PagedScreen("Stages", "StageMenuStandIn", 4, stage - 1));
-    for (int s = 1; s <= 4; ++s)
-        add("level" + std::to_string(s) + "Menu",
-            PagedScreen("Levels" + std::to_string(s), "LevelsMenuStandIn", 2, 0));
+    FindObject(canvas["children"], "StageMenu")->operator[]("overrides")["SwipeMenu"] = {
+        {"curToggle", stage - 1}};
     return main;
 }
 

@@ -155,8 +155,8 @@ TEST_F(GameManagerTest, ExitShowsTheLevelSelectionOnThePlateOfTheLevelAndResetsT
         SwipeMenu& pager = PagerOf(Menus().level1Menu);
         EXPECT_EQ(pager.curToggle, c.plate);
         EXPECT_NEAR(pager.menus->localPosition.x, -1000.f * c.plate, 0.01);
-        EXPECT_TRUE(
-            engine.Find("Canvas/Levels1/Dots/" + std::to_string(c.plate) + "/Lit")->activeSelf());
+        EXPECT_TRUE(engine.Find("Canvas/Levels1/Dots/Dot" + std::to_string(c.plate) + "/Lit")
+                        ->activeSelf());
     }
 }
 

@@ -20,22 +20,4 @@ class PauseMenuStandIn : public Menu {
     void Show() override;
 };
 
-// The stage selection: showing it uncovers the shutter.
-class StageMenuStandIn : public Menu {
-  public:
-    static void Describe(wk::TypeBuilder<StageMenuStandIn>& t) { DescribeMenu(t); }
-    void Show() override;
-};
-
-// A stage's level selection: showing it uncovers the shutter; its back button goes to the stage
-// selection through the shutter.
-class LevelsMenuStandIn : public StageMenuStandIn {
-  public:
-    static void Describe(wk::TypeBuilder<LevelsMenuStandIn>& t) {
-        DescribeMenu(t);
-        t.Op("BT_Back", &LevelsMenuStandIn::BT_Back);
-    }
-    void BT_Back();
-};
-
 }  // namespace flowtest

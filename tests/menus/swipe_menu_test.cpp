@@ -101,18 +101,23 @@ TEST_F(SwipeMenuTest, AShortDragSettlesBackALongSwipeTurnsOnePageNeverPastTheEnd
 TEST_F(SwipeMenuTest, TheRowFollowsTheFingerAndResistsPastEitherEnd) {
     const float b = 300 / 1.28f;  // 300 px in pager units
     const struct {
-        int start;
+        int plates, start;
         float dx;
         float rowX;
     } cases[] = {
-        {0, -300, -b},                 // towards the next plate: follows
-        {0, 300, (b / 1.28f) * 0.5f},  // right of the first plate: half of b ÷ coefScreen
-        {3, -300, -3 * kWW - (b / 1.28f) * 0.5f},  // left of the last plate
-        {2, 300, b - 2 * kWW},
+        {4, 0, -300, -b},                 // towards the next plate: follows
+        {4, 0, 300, (b / 1.28f) * 0.5f},  // right of the first plate: half of b ÷ coefScreen
+        {4, 3, -300, -3 * kWW - (b / 1.28f) * 0.5f},  // left of the last plate
+        {4, 2, 300, b - 2 * kWW},
+        // One plate is first and last: the first plate's rule decides, so only a drag to the
+        // right resists.
+        {1, 0, -300, -b},
+        {1, 0, 300, (b / 1.28f) * 0.5f},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("from " + std::to_string(c.start) + " by " + std::to_string(c.dx));
-        Load(4, c.start);
+        SCOPED_TRACE(std::to_string(c.plates) + " plates, from " + std::to_string(c.start) +
+                     " by " + std::to_string(c.dx));
+        Load(c.plates, c.start);
         Drag(600, c.dx);
         EXPECT_NEAR(RowX(), c.rowX, 0.05);
         Release(600 + c.dx);
