@@ -3,38 +3,11 @@
 #include "flow/background.h"
 #include "flow/game_manager.h"
 #include "menus/menu_manager.h"
-#include "platform/ui/canvas.h"
 #include "sound/sound_manager.h"
 
 void ComicsMenu::Describe(wk::TypeBuilder<ComicsMenu>& t) {
     DescribeMenu(t);
-    t.Setting("panels", &ComicsMenu::panels);
     t.Op("BT_Next", &ComicsMenu::BT_Next).Op("sh_BT_Next", &ComicsMenu::sh_BT_Next);
-}
-
-void ComicsMenu::Awake() {
-    Menu::Awake();
-    if (wk::RectTransform* block = panels.get()) landscapePosition_ = block->anchoredPosition();
-}
-
-void ComicsMenu::Fit() {
-    wk::RectTransform* block = panels.get();
-    wk::Canvas* canvas = wk::CanvasOf(gameObject());
-    if (!block || !canvas) return;
-    const wk::Vec2 size = canvas->Size();
-    if (size.x == fittedFor_.x && size.y == fittedFor_.y) return;
-    fittedFor_ = size;
-    wk::GameObject& obj = block->gameObject();
-    if (size.y <= size.x) {
-        block->SetAnchoredPosition(landscapePosition_);
-        obj.localScale = {1, 1};
-        return;
-    }
-    // Portrait: the full width less a margin, above the button row.
-    const float margin = 30;
-    const float scale = (size.x - 2 * margin) / block->sizeDelta().x;
-    block->SetAnchoredPosition({0, 60});
-    obj.localScale = {scale, scale};
 }
 
 void ComicsMenu::Show() {

@@ -43,22 +43,4 @@ TEST_F(MainSceneTest, TheComicStartsLevelOneOfTheCurrentStageBehindTheShutter) {
     EXPECT_FALSE(run.engine.Find("Backdrops/Comic")->activeSelf());
 }
 
-TEST_F(MainSceneTest, TheComicPanelsFillTheWidthOfAPortraitScreen) {
-    GameRun run(PrefsFile());
-    run.Menus().comicsMenu->Show();
-    wk::GameObject& panels = *run.Find("ComicsMenu/Panels");
-    const struct {
-        int width, height;
-        bool scaledUp;
-    } screens[] = {{1280, 720, false}, {720, 1280, true}, {1600, 1200, false}};
-    for (const auto& s : screens) {
-        SCOPED_TRACE(testing::Message() << s.width << "x" << s.height);
-        run.engine.screen().width = s.width;
-        run.engine.screen().height = s.height;
-        run.engine.Frame();
-        EXPECT_EQ(panels.localScale.x > 1.2f, s.scaledUp);
-        EXPECT_EQ(panels.localScale.x, panels.localScale.y);
-    }
-}
-
 }  // namespace
