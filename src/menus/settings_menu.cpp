@@ -1,0 +1,52 @@
+#include "menus/settings_menu.h"
+
+#include "localisation/localisation_manager.h"
+#include "menus/menu_manager.h"
+#include "sound/sound_manager.h"
+
+void SettingsMenu::Describe(wk::TypeBuilder<SettingsMenu>& t) {
+    DescribeMenu(t);
+    t.Setting("privacy", &SettingsMenu::privacy)
+        .Op("BT_Close", &SettingsMenu::BT_Close)
+        .Op("BT_LanguageNext", &SettingsMenu::BT_LanguageNext)
+        .Op("BT_LanguagePrev", &SettingsMenu::BT_LanguagePrev)
+        .Op("BT_Credits", &SettingsMenu::BT_Credits)
+        .Op("BT_Privacy", &SettingsMenu::BT_Privacy)
+        .Op("BT_Awards", &SettingsMenu::BT_Awards);
+}
+
+// The privacy button stays as laid out (hidden) until the links manager can open the page;
+// with the links manager: privacy->SetActive(true) at creation.
+
+void SettingsMenu::BT_Close() {
+    SoundManager::Click();
+    Close();
+}
+
+void SettingsMenu::BT_LanguageNext() {
+    SoundManager::Click();
+    LocalisationManager::NextLangugage();
+}
+
+void SettingsMenu::BT_LanguagePrev() {
+    SoundManager::Click();
+    LocalisationManager::PrevLangugage();
+}
+
+void SettingsMenu::BT_Credits() {
+    SoundManager::Click();
+    Hide();
+    if (MenuManager* menus = MenuManager::instance.get()) MenuManager::Show(menus->creditsMenu);
+}
+
+void SettingsMenu::BT_Privacy() {
+    SoundManager::Click();
+    // with the links manager: LinksManager.PrivacyPolicy()
+}
+
+void SettingsMenu::BT_Awards() {
+    SoundManager::Click();
+    // with the achievements service: SocialManager.BT_ShowAchievements()
+}
+
+WK_COMPONENT(SettingsMenu)
