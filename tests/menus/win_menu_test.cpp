@@ -73,9 +73,10 @@ TEST_F(InLevelTest, OneStarInLevel3OfStage1ReadsPerfect) {
 TEST_F(InLevelTest, ASkipLightsNoStarSavesNoneAndOpensTheNextLevel) {
     Universe& u = Enter(12);
     u.canTap = true;
+    WinMenu& win = *WinMenu::Current();
+    win.isStar1 = win.isStar2 = win.isStar3 = true;  // left from an earlier win
     GameManager::instance->SkipLevel();
     Run(1.5);
-    WinMenu& win = *WinMenu::Current();
     EXPECT_TRUE(win.onScene);
     EXPECT_FALSE(u.canTap);
     EXPECT_EQ(win.countOfStars, 0);
