@@ -5,6 +5,7 @@
 #include "level/universe.h"
 #include "menus/menu_manager.h"
 #include "menus/swipe_menu.h"
+#include "menus/win_menu.h"
 #include "platform/core/engine.h"
 #include "platform/core/event.h"
 #include "platform/core/log.h"
@@ -237,8 +238,11 @@ wk::Routine GameManager::CheckIfUnloaded(wk::AsyncOpPtr op) {
 
 void GameManager::SkipLevel() {
     if (Universe* u = Universe::instance.get()) u->canTap = false;
-    // with the win screen: on MenuManager::instance->winMenu as WinMenu, isStar1, isStar2,
-    //   isStar3 := false, then winMenu->Show() (a pass with no stars).
+    // A pass with no stars: the win screen saves it and opens the next level.
+    if (WinMenu* win = WinMenu::Current()) {
+        win->isStar1 = win->isStar2 = win->isStar3 = false;
+        win->Show();
+    }
 }
 
 void GameManager::SkipLevel_false() {

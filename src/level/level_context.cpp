@@ -1,6 +1,7 @@
 #include "level/level_context.h"
 
 #include "flow/game_manager.h"
+#include "level/universe.h"
 #include "platform/core/engine.h"
 #include "sound/sound_manager.h"
 
@@ -8,6 +9,17 @@ bool InsideGame() {
     // A level run by a tool in a nested engine on the same thread plays on its own.
     GameManager* g = GameManager::instance.get();
     return g && &g->engine() == wk::Engine::CurrentOrNull();
+}
+
+bool RewardedVideoReady() {
+    // with the ads manager: return AdsManager::instance && AdsManager::instance->
+    //   IsRewardedVideoReady();
+    return false;
+}
+
+void SetPlayStopped(bool stopped) {
+    if (wk::Engine* e = wk::Engine::CurrentOrNull()) e->time().timeScale = stopped ? 0 : 1;
+    if (Universe* u = Universe::instance.get()) u->canTap = !stopped;
 }
 
 std::string LevelText(int stage, int level) {

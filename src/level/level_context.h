@@ -15,6 +15,13 @@ bool InsideGame();
 // The level as analytics name it: stage and level in plain decimal, "2_7".
 std::string LevelText(int stage, int level);
 
+// Whether a rewarded video can be shown now. False until the game has an ads manager, so the
+// buttons that offer one stay hidden.
+bool RewardedVideoReady();
+
+// Stops or resumes play: the game-time scale (0 or 1) and the level controller's taps together.
+void SetPlayStopped(bool stopped);
+
 // A level sound effect: volume `volume`, ID "sound", no loop, channel 1. Silent while no sound
 // manager exists or effects are muted.
 void PlayLevelSfx(const std::string& name, float volume = 1);

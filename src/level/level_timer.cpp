@@ -5,6 +5,7 @@
 #include "flow/game_manager.h"
 #include "level/level_context.h"
 #include "level/universe.h"
+#include "menus/game_menu.h"
 
 int CountdownLength(int timer, bool insideGame, int currentLevel, bool ab1, bool ab2) {
     if (insideGame) timer += currentLevel < 16 ? 2 : 1;
@@ -24,8 +25,13 @@ void LevelTimer::Awake() {
     if (!u) return;
     u->currTimer = timer;
     if (InsideGame()) {
-        // inside the game: GameMenu timer indicator SetActive(true);
-        //   GameMenu timerText := std::to_string(currTimer); gameObject().SetActive(false).
+        // The bar shows the countdown instead of the in-scene display.
+        if (GameMenu* bar = GameMenu::Current()) {
+            if (wk::GameObject* t = bar->timer.get()) t->SetActive(true);
+            if (wk::Text* digits = bar->timerText.get())
+                digits->SetText(std::to_string(u->currTimer));
+        }
+        gameObject().SetActive(false);
         return;
     }
     gameObject().SetActive(true);

@@ -5,10 +5,20 @@
 #include "flow/game_manager.h"
 #include "level/level_context.h"
 #include "level/runner/outcome.h"
+#include "menus/game_menu.h"
 #include "menus/menu_manager.h"
+#include "menus/win_menu.h"
+#include "platform/core/event.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
 #include "sound/sound_manager.h"
+
+namespace {
+
+// The part of the view's height the in-level bar covers inside the game.
+constexpr float kBarShare = 0.12f;
+
+}  // namespace
 
 thread_local wk::Handle<Universe> Universe::instance;
 
@@ -22,37 +32,66 @@ void Universe::Awake() {
     // with the ads manager: if AdsManager::instance->IsBannerShowed(), the camera object moves up
     //   by 1 (y + 1) and the camera size grows by 1 (an absent ads manager shows no banner).
     if (!InsideGame()) {
+        if (auto* camera = gameObject().GetComponent<wk::Camera>()) baseSize_ = camera->size;
         wk::Log::Write("CAN TAP");
         canTap = true;
         return;
     }
-    if (auto* camera = gameObject().GetComponent<wk::Camera>())
+    if (auto* camera = gameObject().GetComponent<wk::Camera>()) {
         camera->size += GameManager::instance->tabletCoefCamera;
+        baseSize_ = camera->size;
+    }
     if (MenuManager* menus = MenuManager::instance.get()) {
         MenuManager::Hide(menus->pauseMenu);
         MenuManager::Hide(menus->winMenu);
         MenuManager::Show(menus->gameMenu);
     }
-    // inside the game, with the in-level bar:
-    //   gameMenu->item->SetActive(false); gameMenu->timer->SetActive(false);
+    // The level's coffee and countdown switch their indicators back on.
+    if (GameMenu* bar = GameMenu::Current()) {
+        if (wk::GameObject* item = bar->item.get()) item->SetActive(false);
+        if (wk::GameObject* timer = bar->timer.get()) timer->SetActive(false);
+    }
     // with the analytics:
     //   FirebaseManager::instance->StartLevel(LevelText(currentStage, currentLevel));
     //   stage 1 level 1: FirebaseManager::instance->TutorialStart();
 }
 
 void Universe::Start() {
+    // Every object of the level exists now.
+    if (auto* camera = gameObject().GetComponent<wk::Camera>()) bounds_ = DrawnBounds(*camera);
+    Frame();
     if (!InsideGame()) return;
     // The fade reveals the level.
     if (MenuManager* menus = MenuManager::instance.get())
         if (Shutter* shutter = menus->shutter.get()) shutter->Hide(0, nullptr, 0);
-    // inside the game, with the rating prompt:
-    //   Invoke("Autorate", 1.5);  // Autorate: MenuManager::instance->rateMenu->ShowAuto()
+    InvokeFn([this] { Autorate(); }, 1.5);  // dropped with the level
+}
+
+void Universe::Autorate() {
+    // The rating prompt decides by its own timer whether it shows.
+    if (MenuManager* menus = MenuManager::instance.get())
+        if (Menu* rate = menus->rateMenu.get()) wk::CallOperation(rate->gameObject(), "ShowAuto");
+}
+
+void Universe::Frame() {
+    auto* camera = gameObject().GetComponent<wk::Camera>();
+    const wk::ScreenHooks& out = engine().screen();
+    framedWidth_ = out.width;
+    framedHeight_ = out.height;
+    if (!camera || !bounds_ || out.height <= 0) return;
+    LevelFraming f = FrameLevel(*bounds_, out.width / static_cast<float>(out.height), baseSize_,
+                                InsideGame() ? kBarShare : 0);
+    camera->size = f.size;
+    gameObject().SetPosition(f.center);
 }
 
 void Universe::StartTimer() {
     // Inside the game the bar's countdown indicator is shown only when the level has a
     // LevelTimer; on its own the countdown always runs.
-    // inside the game: if (!GameMenu timer indicator active) return;
+    if (InsideGame()) {
+        GameMenu* bar = GameMenu::Current();
+        if (!bar || !bar->timer || !bar->timer->activeSelf()) return;
+    }
     if (ticking_) return;  // one chain per level, even if called twice
     ticking_ = true;
     StartRoutine(TimerTick());
@@ -63,8 +102,14 @@ wk::Routine Universe::TimerTick() {
         co_await wk::WaitSeconds(1);
         if (currTimer <= 0) break;
         --currTimer;
-        // inside the game: bar countdown indicator animation "state" := 4, 3, 2, 1 at
-        //   currTimer 3, 2, 1, 0; GameMenu timerText := currTimer.
+        if (GameMenu* bar = InsideGame() ? GameMenu::Current() : nullptr) {
+            // The bar's warning: "state" 4, 3, 2, 1 as the countdown reaches 3, 2, 1, 0.
+            if (wk::GameObject* t = bar->timer.get())
+                if (auto* a = t->GetComponent<wk::Animator>();
+                    a && currTimer >= 0 && currTimer <= 3)
+                    a->SetState(currTimer + 1);
+            if (wk::Text* digits = bar->timerText.get()) digits->SetText(std::to_string(currTimer));
+        }
         // Tested after the decrement: a tick already waiting at the win contact still counts.
         if (timerStop) break;
     }
@@ -78,6 +123,9 @@ void Universe::Update() {
         Restart();
         return;  // this controller is gone with its scene
     }
+    // A resized window is framed again, until the clock's win glide takes the camera over.
+    const wk::ScreenHooks& out = engine().screen();
+    if (!timerStop && (out.width != framedWidth_ || out.height != framedHeight_)) Frame();
     if (stateDone) return;
     if (isLose) {  // before the win: a loss wins a tie
         stateDone = true;
@@ -98,8 +146,12 @@ void Universe::Update() {
         ReportOutcome(won);
         if (InsideGame()) {
             canTap = false;
-            // inside the game: on MenuManager::instance->winMenu: isStar1 := true,
-            //   isStar2 := won.coffee, isStar3 := won.timeLeft; then winMenu->Show().
+            if (WinMenu* win = WinMenu::Current()) {
+                win->isStar1 = true;
+                win->isStar2 = won.coffee;
+                win->isStar3 = won.timeLeft;
+                win->Show();
+            }
         }
     }
 }

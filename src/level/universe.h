@@ -2,6 +2,9 @@
 // The level controller: one per level scene, on the level's camera object. The level's objects
 // write the outcome flags here (won, lost, coffee, first tap) and read whether taps count; once
 // per frame the controller turns the flags into the level's single outcome.
+#include <optional>
+
+#include "level/level_framing.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 
@@ -36,6 +39,13 @@ class Universe : public wk::Component {
   private:
     wk::Routine TimerTick();
     void Restart();
+    void Autorate();
+    // Sizes and centres the camera on the level's bounds for the current output size.
+    void Frame();
+
+    std::optional<LevelBounds> bounds_;  // of the drawn level, taken at start
+    float baseSize_ = 5;                 // the camera size the level asks for, coefficient added
+    int framedWidth_ = 0, framedHeight_ = 0;
 
     bool stateDone = false;
     bool ticking_ = false;

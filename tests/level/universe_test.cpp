@@ -3,6 +3,7 @@
 #include <SDL_keycode.h>
 
 #include "level/level_context.h"
+#include "level/level_framing.h"
 #include "level/level_timer.h"
 #include "level_fixture.h"
 #include "platform/render/camera.h"
@@ -236,4 +237,61 @@ TEST_F(LevelTest, LevelTimerShowsTheCountdownInTheSceneOnItsOwn) {
     u.isWin = true;
     Run(0.1);
     EXPECT_EQ(digits.text, "0");
+}
+
+TEST(LevelFramingRules, TheViewGrowsToTheLevelAndStandsOnItsFloor) {
+    struct Case {
+        const char* name;
+        LevelBounds bounds;
+        float aspect, minSize, topShare;
+        LevelFraming expected;
+    };
+    const Case cases[] = {
+        {"small level keeps its size", {{-4, -3}, {4, 3}}, 16 / 9.f, 5, 0, {{0, 2}, 5}},
+        {"wide level, landscape", {{-16, -6}, {16, 4}}, 16 / 9.f, 5, 0, {{0, 3}, 9}},
+        {"wide level, portrait", {{-9, -6}, {9, 4}}, 0.5f, 5, 0, {{0, 12}, 18}},
+        {"tall level under the bar", {{-2, -6}, {2, 6}}, 16 / 9.f, 5, 0.25f, {{0, 2}, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelFraming f = FrameLevel(c.bounds, c.aspect, c.minSize, c.topShare);
+        EXPECT_FLOAT_EQ(f.size, c.expected.size);
+        EXPECT_FLOAT_EQ(f.center.x, c.expected.center.x);
+        EXPECT_FLOAT_EQ(f.center.y, c.expected.center.y);
+    }
+}
+
+TEST_F(LevelTest, ALevelWiderThanTheViewIsFramedWholeInAnyWindow) {
+    json wide = {{"name", "Wide"},
+                 {"position", {6, -4}},
+                 {"rotation", 90},
+                 {"components", {{{"type", "SpriteRenderer"}, {"size", {2, 30}}}}}};
+    json high = {{"name", "High"},
+                 {"position", {-2, 7}},
+                 {"components", {{{"type", "SpriteRenderer"}, {"size", {1, 1}}}}}};
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}, std::pair{1600, 600}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        engine.screen().width = w;
+        engine.screen().height = h;
+        Load({Camera(), wide, high});
+        engine.Frame();  // framed at the level's start
+        auto& cam = Get<wk::Camera>("Camera");
+        wk::View view = cam.CurrentView();
+        EXPECT_GE(cam.size, 5);
+        // Every corner of both sprites is on the screen: (−9, −5) … (21, 7.5).
+        for (wk::Vec2 corner : {wk::Vec2{-9, -5}, wk::Vec2{21, -3}, wk::Vec2{-2.5f, 7.5f}}) {
+            wk::Vec2 px = view.ToScreen(corner);
+            EXPECT_GE(px.x, -0.5f);
+            EXPECT_LE(px.x, w + 0.5f);
+            EXPECT_GE(px.y, -0.5f);
+            EXPECT_LE(px.y, h + 0.5f);
+        }
+        // A resized window is framed again.
+        engine.screen().width = h;
+        engine.screen().height = w;
+        engine.Frame();
+        view = cam.CurrentView();
+        EXPECT_LE(view.ToScreen({21, -3}).x, h + 0.5f);
+        EXPECT_LE(view.ToScreen({-2.5f, 7.5f}).y, w + 0.5f);
+    }
 }
