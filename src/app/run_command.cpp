@@ -108,7 +108,10 @@ class FrameStats {
 void ToggleFullscreen(SDL_Window* window) {
     if (!window) return;
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        wk::Log::Write(std::string("F11: no full screen switch: ") + SDL_GetError());
+    else
+        wk::Log::Write(full ? "F11: windowed" : "F11: full screen");
 }
 
 // The window build: the system clock, frames until the window is closed.
