@@ -125,15 +125,15 @@ class GameRoadTest : public ::testing::Test {
 TEST_F(GameRoadTest, BootToLevelTwoThroughTheWinOfLevelOneAndTheStarsStaySaved) {
     if (std::string p = PlaceholderScreen(); !p.empty())
         GTEST_SKIP() << p << " is still a placeholder: the road needs the built screens";
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     ASSERT_TRUE(Shown(Menus().gdprMenu));  // the first start asks for consent
-    DriveTheRoad();
+    ASSERT_NO_FATAL_FAILURE(DriveTheRoad());
     EXPECT_EQ(Progress::LoadLevel(1, 1, "star1"), 1);
     EXPECT_EQ(Progress::LoadLevel(1, 2, "open"), 1);
     engine.reset();
 
     // Quit and start again: the saves are read back.
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     EXPECT_FALSE(Shown(Menus().gdprMenu));
     EXPECT_EQ(Progress::LoadLevel(1, 1, "star1"), 1);
     EXPECT_EQ(Progress::LoadLevel(1, 2, "open"), 1);
@@ -181,7 +181,7 @@ TEST_F(GameRoadTest, TheRoadOnStandInScreensReachesLevelTwo) {
                         {{"target", "GameManager"}, {"op", "LoadLevel"}, {"arg", 1}}})}}}})}));
     replace(screen("WinMenu", "WinMenuStandIn",
                    {StandInButton("BT_Next", {{{"target", "GameManager"}, {"op", "ads_Next"}}})}));
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     DriveTheRoad([&] { MenuManager::Show(Menus().winMenu); });
 }
 
