@@ -45,12 +45,16 @@ class GameRoadTest : public ::testing::Test {
             engine->AddSceneDir(dir.Path());
         }
         engine->LoadScene("Preloader");
-        ASSERT_TRUE(RunUntil(5, [&] { return Shown(Menus().mainMenu) && !Covered(); }));
+        ASSERT_TRUE(RunUntil(5, [&] { return Shown(&MenuManager::mainMenu) && !Covered(); }));
         EXPECT_EQ(Preloader::BootFailure(*engine), "");
     }
     MenuManager& Menus() { return *MenuManager::instance; }
-    bool Shown(const wk::Handle<Menu>& m) { return MenuManager::instance && m && m->onScene; }
-    bool Covered() { return Menus().shutter->covered(); }
+    // The registry's screen `field` is shown (false before the main scene is there).
+    bool Shown(wk::Handle<Menu> MenuManager::*field) {
+        MenuManager* menus = MenuManager::instance.get();
+        return menus && (menus->*field) && (menus->*field)->onScene;
+    }
+    bool Covered() { return !MenuManager::instance || Menus().shutter->covered(); }
     bool Loaded(const std::string& scene) { return engine->FindScene(scene) != nullptr; }
 
     bool RunUntil(double seconds, const std::function<bool()>& done) {
@@ -81,14 +85,14 @@ class GameRoadTest : public ::testing::Test {
     // From the main menu to Level_1_2 through the win of Level_1_1. `showWin` stands in for the
     // win screen's own showing when the screens are stand-ins.
     void DriveTheRoad(const std::function<void()>& showWin = nullptr) {
-        if (Shown(Menus().gdprMenu)) {
+        if (Shown(&MenuManager::gdprMenu)) {
             Press("Canvas/GDPRMenu/BT_Ok");
-            ASSERT_TRUE(RunUntil(3, [&] { return !Shown(Menus().gdprMenu); }));
+            ASSERT_TRUE(RunUntil(3, [&] { return !Shown(&MenuManager::gdprMenu); }));
         }
         Press("Canvas/MainMenu/BT_Play");
-        ASSERT_TRUE(RunUntil(3, [&] { return Shown(Menus().stageMenu) && !Covered(); }));
+        ASSERT_TRUE(RunUntil(3, [&] { return Shown(&MenuManager::stageMenu) && !Covered(); }));
         Press("Canvas/StageMenu/Plates/Stage1");
-        ASSERT_TRUE(RunUntil(3, [&] { return Shown(Menus().level1Menu) && !Covered(); }));
+        ASSERT_TRUE(RunUntil(3, [&] { return Shown(&MenuManager::level1Menu) && !Covered(); }));
         Press("Canvas/Levels1/Plates/Plate1/Level1");
         ASSERT_TRUE(RunUntil(3, [&] { return Loaded("Level_1_1") && !Covered(); }));
 
@@ -108,7 +112,7 @@ class GameRoadTest : public ::testing::Test {
         // The stars are lit one by one before the screen takes a press.
         ASSERT_TRUE(RunUntil(10, [&] {
             auto* b = next->GetComponent<wk::Button>();
-            return Shown(Menus().winMenu) && b && b->IsInteractable() && !Covered();
+            return Shown(&MenuManager::winMenu) && b && b->IsInteractable() && !Covered();
         }));
         Press("Canvas/WinMenu/BT_Next");
         ASSERT_TRUE(
@@ -126,7 +130,7 @@ TEST_F(GameRoadTest, BootToLevelTwoThroughTheWinOfLevelOneAndTheStarsStaySaved) 
     if (std::string p = PlaceholderScreen(); !p.empty())
         GTEST_SKIP() << p << " is still a placeholder: the road needs the built screens";
     ASSERT_NO_FATAL_FAILURE(Boot());
-    ASSERT_TRUE(Shown(Menus().gdprMenu));  // the first start asks for consent
+    ASSERT_TRUE(Shown(&MenuManager::gdprMenu));  // the first start asks for consent
     ASSERT_NO_FATAL_FAILURE(DriveTheRoad());
     EXPECT_EQ(Progress::LoadLevel(1, 1, "star1"), 1);
     EXPECT_EQ(Progress::LoadLevel(1, 2, "open"), 1);
@@ -134,7 +138,7 @@ TEST_F(GameRoadTest, BootToLevelTwoThroughTheWinOfLevelOneAndTheStarsStaySaved) 
 
     // Quit and start again: the saves are read back.
     ASSERT_NO_FATAL_FAILURE(Boot());
-    EXPECT_FALSE(Shown(Menus().gdprMenu));
+    EXPECT_FALSE(Shown(&MenuManager::gdprMenu));
     EXPECT_EQ(Progress::LoadLevel(1, 1, "star1"), 1);
     EXPECT_EQ(Progress::LoadLevel(1, 2, "open"), 1);
     EXPECT_EQ(Progress::LoadLevel(1, 3, "open"), 0);
