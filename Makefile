@@ -12,13 +12,15 @@ build: setup
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
-# The window needs a display: without one, say what works instead before building anything.
+# The game, from its first scene (Preloader). The window needs a display: without one, say what
+# works instead before building anything.
 # (SDL_VIDEODRIVER set means the caller picked a display of their own, e.g. kmsdrm.)
 play:
 	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}$${SDL_VIDEODRIVER:-}" ]; then \
 	    echo "make play: no display to open the game's window on (DISPLAY is not set)." >&2; \
 	    echo "  On a virtual display:  ./scripts/setup && xvfb-run -a make play" >&2; \
 	    echo "  Or a level headless:   make build && $(BUILD)/wakeup run Level_1_1 --headless" >&2; \
+	    echo "  Or the game headless:  make build && $(BUILD)/wakeup run Preloader --headless" >&2; \
 	    exit 1; \
 	fi
 	./scripts/setup

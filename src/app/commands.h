@@ -3,12 +3,21 @@
 #include <string>
 #include <vector>
 
+namespace wk {
+class Engine;
+}
+struct TapScript;
+
 namespace app {
 
 struct CommonOptions {
     std::string dataDir;
     bool fullscreen = false;
     bool verbose = false;  // the debug log on stderr too, not only in the log file
+    // Window runs: at exit, the work time per frame (p50, p99, max) on stdout.
+    bool frameStats = false;
+    // Window runs: quit once a frame showing the main menu is presented (start-up timing).
+    bool quitAfterMainMenu = false;
 };
 
 struct RunOptions {
@@ -16,8 +25,7 @@ struct RunOptions {
     bool headless = false;
     double seconds = 10;
     std::vector<std::string> sceneDirs;
-    std::string taps;  // a tap script: levels run headless print their outcome as JSON
-    bool tapsGiven = false;
+    std::string taps;   // a tap script: a level run headless prints its outcome as JSON
     std::string trace;  // headless level runs: an object whose motion is printed as it goes
     std::vector<std::string> artDirs;
     // Window only, for checking the window build by eye: save the frame shown after this many
@@ -31,7 +39,7 @@ struct ShotOptions {
     std::string out;
     double seconds = 0;
     std::string size = "1280x720";
-    std::string taps;  // a tap script played before the shot (levels)
+    std::string taps;  // a tap script played before the shot
     std::vector<std::string> sceneDirs;
     std::vector<std::string> artDirs;
 };
@@ -54,5 +62,9 @@ int Run(const RunOptions& o, const CommonOptions& common);
 // Renders a scene offscreen after some virtual time and writes a PNG; needs no display.
 int Shot(const ShotOptions& o, const CommonOptions& common);
 int PlayGame(const CommonOptions& common);
+
+// Runs `engine` on its virtual clock for `seconds`, playing `script`; ends early when the game
+// quits. False, said on stderr, when the script names what is not there or the boot failed.
+bool PlayScript(wk::Engine& engine, const TapScript& script, double seconds);
 
 }  // namespace app

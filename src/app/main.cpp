@@ -48,10 +48,15 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", common.dataDir, dataDirHelp);
     app.add_flag("--fullscreen", common.fullscreen, "Start full screen");
     app.add_flag("--verbose", common.verbose, verboseHelp);
+    const char* frameStatsHelp =
+        "At exit, print the work time per frame (p50, p99, max) and the frames over 16.7 ms";
+    const char* quitAfterMenuHelp =
+        "Quit once the first frame of the main menu is presented (start-up timing)";
+    app.add_flag("--frame-stats", common.frameStats, frameStatsHelp);
+    app.add_flag("--quit-after-main-menu", common.quitAfterMainMenu, quitAfterMenuHelp);
     std::string level;
     app.add_option("--level", level,
-                   "Play one level on its own, e.g. Level_1_1 (default: the game, from its first "
-                   "level)");
+                   "Play one level on its own, e.g. Level_1_1 (default: the whole game)");
 
     app::RunOptions run;
     CLI::App* runCmd = app.add_subcommand("run", "Load a scene by name and run it");
@@ -66,9 +71,13 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingDirectory);
     runCmd->add_option("--data-dir", common.dataDir, dataDirHelp);
     runCmd->add_option("--taps", run.taps,
-                       "Tap script for a level: \"TIME:OBJECT;TIME:X,Y\" (game seconds)");
+                       "Tap script: \"TIME:OBJECT;TIME:X,Y\" taps a level (game seconds since it "
+                       "started), \"TIME:ui:SCENE/PATH\" presses a button (seconds since the run "
+                       "began)");
     runCmd->add_flag("--fullscreen", common.fullscreen, "Start full screen");
     runCmd->add_flag("--verbose", common.verbose, verboseHelp);
+    runCmd->add_flag("--frame-stats", common.frameStats, frameStatsHelp);
+    runCmd->add_flag("--quit-after-main-menu", common.quitAfterMainMenu, quitAfterMenuHelp);
     runCmd->add_option("--trace", run.trace,
                        "Headless level runs: print this object's position and velocity as it goes");
     // Hidden: a look at the window build from scripts (--screenshot-after SECONDS PATH).
@@ -104,8 +113,9 @@ int main(int argc, char** argv) {
         ->check(runLength)
         ->capture_default_str();
     shotCmd->add_option("--size", shot.size, "Picture size in pixels, WxH")->capture_default_str();
-    shotCmd->add_option("--taps", shot.taps,
-                        "Tap script played before the shot: \"TIME:OBJECT;TIME:X,Y\"");
+    shotCmd->add_option(
+        "--taps", shot.taps,
+        "Script played before the shot: \"TIME:OBJECT;TIME:X,Y;TIME:ui:SCENE/PATH\"");
     shotCmd->add_option("--scene-dir", shot.sceneDirs, "Extra folder to look for scenes in")
         ->check(CLI::ExistingDirectory);
     shotCmd->add_option("--art-dir", shot.artDirs, "Extra folder to look for pictures in")
@@ -122,9 +132,8 @@ int main(int argc, char** argv) {
     app::ApplyCommon(common);
     if (*solveCmd) return app::Solve(solve);
     if (*runCmd) {
-        run.tapsGiven = runCmd->count("--taps") > 0;
-        if (run.headless && (run.tapsGiven || app::IsLevelName(run.scene)))
-            return app::RunLevelScript(run);
+        // A level alone reports its outcome; any other scene plays the game around the levels.
+        if (run.headless && app::IsLevelName(run.scene)) return app::RunLevelScript(run);
         run.screenshotAfter = screenshot.first;
         run.screenshotPath = screenshot.second;
         return app::Run(run, common);

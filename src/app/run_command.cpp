@@ -1,10 +1,16 @@
-#include <SDL_keycode.h>
+#include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "app/commands.h"
 #include "app/scene_names.h"
+#include "flow/preloader.h"
+#include "level/runner/level_run.h"
+#include "menus/menu_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
@@ -49,12 +55,63 @@ bool LoadFirstScene(wk::Engine& engine, const std::string& scene) {
     }
 }
 
+// The main scene failed to load in the background: said on stderr (the log has it already).
+bool BootFailed(const wk::Engine& engine) {
+    std::string why = Preloader::BootFailure(engine);
+    if (!why.empty()) std::cerr << "wakeup: " << why << "\n";
+    return !why.empty();
+}
+
+// The main menu is up (the frame just run drew it), however it came to be shown.
+bool MainMenuShown() {
+    MenuManager* menus = MenuManager::instance.get();
+    Menu* main = menus ? menus->mainMenu.get() : nullptr;
+    return main && main->onScene;
+}
+
 // No window: say why, and what works without a display (only commands that exist as written).
 void NoWindow(const RunOptions& o, const wk::Log::Capture& why) {
     std::cerr << "wakeup: cannot open a window";
     for (auto& line : why.Lines()) std::cerr << ": " << line;
     std::cerr << "\nwakeup: without a display, run it under a virtual one (xvfb-run -a wakeup ...)"
               << " or play it headless: wakeup run " << o.scene << " --headless\n";
+}
+
+// Work time of each frame, without the pacer's sleep.
+class FrameStats {
+  public:
+    void Add(std::chrono::steady_clock::duration d) {
+        ms_.push_back(std::chrono::duration<double, std::milli>(d).count());
+    }
+    void Print() {
+        if (ms_.empty()) {
+            std::cout << "frame stats: no frames\n";
+            return;
+        }
+        std::sort(ms_.begin(), ms_.end());
+        auto at = [this](double q) {
+            return ms_[std::min(ms_.size() - 1, static_cast<std::size_t>(q * ms_.size()))];
+        };
+        const auto over = std::count_if(ms_.begin(), ms_.end(), [](double v) { return v > 16.7; });
+        std::printf(
+            "frame stats: %zu frames, work p50 %.2f ms, p99 %.2f ms, max %.2f ms, %ld over "
+            "16.7 ms\n",
+            ms_.size(), at(0.5), at(0.99), ms_.back(), static_cast<long>(over));
+        std::fflush(stdout);
+    }
+
+  private:
+    std::vector<double> ms_;
+};
+
+// F11: full screen on the desktop's own resolution, and back.
+void ToggleFullscreen(SDL_Window* window) {
+    if (!window) return;
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        wk::Log::Write(std::string("F11: no full screen switch: ") + SDL_GetError());
+    else
+        wk::Log::Write(full ? "F11: windowed" : "F11: full screen");
 }
 
 // The window build: the system clock, frames until the window is closed.
@@ -81,10 +138,20 @@ int RunWindow(const RunOptions& o, const CommonOptions& common) {
 
     auto* shown = dynamic_cast<wk::WindowTarget*>(&renderer.target());
     const wk::FramePacer pacer = wk::FramePacer::ForWindow(shown ? shown->window() : nullptr);
+    FrameStats stats;
     bool shotRequested = false;
+    int exitCode = 0;
     while (!engine.quitRequested()) {
         auto start = wk::FramePacer::Clock::now();
         engine.Frame();
+        if (common.frameStats) stats.Add(wk::FramePacer::Clock::now() - start);
+        if (BootFailed(engine)) {
+            exitCode = 1;
+            break;
+        }
+        if (common.quitAfterMainMenu && MainMenuShown()) break;
+        if (engine.input().KeyPressed(SDLK_F11))
+            ToggleFullscreen(shown ? shown->window() : nullptr);
         // N moves on to the next level (a win leaves a level standing as it is): once a press,
         // however short.
         if (level && engine.input().KeyPressed(SDLK_n)) {
@@ -103,10 +170,33 @@ int RunWindow(const RunOptions& o, const CommonOptions& common) {
         }
         pacer.Wait(start, engine.appPaused());
     }
-    return 0;
+    if (common.frameStats) stats.Print();
+    return exitCode;
 }
 
 }  // namespace
+
+bool PlayScript(wk::Engine& engine, const TapScript& script, double seconds) {
+    ScriptPlayer player(script);
+    player.onNote = [](const std::string& note) { std::cerr << "wakeup: " << note << "\n"; };
+    const double frame = engine.virtualFrameDelta;
+    for (;;) {
+        const double left = seconds - engine.time().realtime;
+        if (!(left > 1e-9) || engine.quitRequested()) break;  // nan: no time
+        if (!player.BeforeFrame(engine)) {
+            std::cerr << "wakeup: bad tap script: " << player.error() << "\n";
+            return false;
+        }
+        // Whole frames while they fit (rounding must not shave the last one).
+        engine.Frame(left > frame - 1e-9 ? frame : left);
+        if (BootFailed(engine)) return false;
+    }
+    if (player.Left() > 0)
+        std::fprintf(stderr,
+                     "wakeup: %zu of the script's entries not made: the run ended at %.3f s\n",
+                     player.Left(), engine.time().realtime);
+    return true;
+}
 
 void ApplyCommon(const CommonOptions& o) {
     if (!o.dataDir.empty()) wk::paths::SetUserData(o.dataDir);
@@ -115,21 +205,25 @@ void ApplyCommon(const CommonOptions& o) {
 }
 
 int Run(const RunOptions& o, const CommonOptions& common) {
+    std::string error;
+    auto script = TapScript::Parse(o.taps, error);
+    if (!script) {
+        std::cerr << "wakeup: bad tap script: " << error << "\n";
+        return 1;
+    }
     for (auto& d : o.artDirs) wk::ArtLibrary::AddSearchDir(d);
     if (!o.headless) return RunWindow(o, common);
     wk::Engine engine;  // virtual clock: every headless run is repeatable
     engine.prefs().Open(wk::Prefs::DefaultFile());
     for (auto& d : o.sceneDirs) engine.AddSceneDir(d);
     if (!LoadFirstScene(engine, o.scene)) return 1;
-    engine.RunFor(o.seconds);
-    return 0;
+    return PlayScript(engine, *script, o.seconds) ? 0 : 1;
 }
 
 int PlayGame(const CommonOptions& common) {
-    // Until the menus arrive the game opens on its first level (N: next level, R: restart).
-    RunOptions first;
-    first.scene = "Level_1_1";
-    return RunWindow(first, common);
+    RunOptions game;
+    game.scene = Preloader::kSceneName;
+    return RunWindow(game, common);
 }
 
 }  // namespace app

@@ -3,7 +3,7 @@
 
 #include "app/commands.h"
 #include "app/scene_names.h"
-#include "level/runner/level_run.h"
+#include "level/runner/tap_script.h"
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_cache.h"
@@ -38,15 +38,7 @@ int Shot(const ShotOptions& o, const CommonOptions& /*common*/) {
         std::cerr << "wakeup: " << e.what() << "\n";
         return 1;
     }
-    if (script->taps.empty()) {
-        engine.RunFor(o.seconds);
-    } else {
-        std::size_t next = 0;
-        while (engine.time().realtime < o.seconds - 1e-9 && !engine.quitRequested()) {
-            ApplyDueTaps(engine, *script, next);
-            engine.Frame();
-        }
-    }
+    if (!PlayScript(engine, *script, o.seconds)) return 1;
     if (engine.time().frameCount == 0) engine.Frame(0.0);  // at least one frame drawn
     if (!renderer.SavePng(o.out)) {
         std::cerr << "wakeup: cannot write " << o.out << "\n";

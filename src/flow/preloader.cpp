@@ -7,6 +7,13 @@
 
 namespace {
 constexpr double kLoadPoll = 0.1;  // seconds of real time
+
+// The last main-scene load begun on this thread, and the engine it runs on.
+struct MainLoad {
+    const wk::Engine* engine = nullptr;
+    std::shared_ptr<wk::SceneOp> op;
+};
+thread_local MainLoad mainLoad;
 }  // namespace
 
 void wk::Codec<SceneName>::Read(const nlohmann::json& j, SceneName& out, LoadContext& ctx,
@@ -41,6 +48,7 @@ void Preloader::Awake() {
             gameObject().sourceFile, "",
             "the Preloader on \"" + gameObject().Path() + "\" names no main scene (sceneToLoad)");
     ani = gameObject().GetComponent<wk::Animator>();
+    mainLoad = {};  // a new boot: an engine at a dead one's address must not inherit its fate
     ChangeResolution();
 }
 
@@ -57,7 +65,14 @@ void Preloader::ChangeResolution() {
 }
 
 void Preloader::Load() {
-    StartRoutine(CheckLoaded(engine().LoadSceneAsync(sceneToLoad.name, wk::LoadMode::Additive)));
+    auto op = engine().LoadSceneAsync(sceneToLoad.name, wk::LoadMode::Additive);
+    mainLoad = {&engine(), op};
+    StartRoutine(CheckLoaded(op));
+}
+
+std::string Preloader::BootFailure(const wk::Engine& engine) {
+    if (mainLoad.engine != &engine || !mainLoad.op || !mainLoad.op->Done()) return "";
+    return mainLoad.op->error;
 }
 
 void Preloader::Desrtoy() {

@@ -7,6 +7,8 @@
 //   {"type": "Preloader", "sceneToLoad": "Main", "text": "Canvas/Footer",
 //    "publisher": "Nolvary", "firstYear": 2010}
 //
+// A failed load of the main scene quits: there is no game without it (see BootFailure).
+//
 // The main scene's name is required: a preloader without one, or naming a scene that does not
 // exist, fails the load of its own scene.
 #include <memory>
@@ -52,6 +54,12 @@ class Preloader : public wk::Component {
     void Load();
     void Desrtoy();
     void FinishLoading() { isLoaded = true; }
+
+    // Why the main scene did not load on `engine` (the load error, naming file and path), or
+    // empty while it loads, once it has, and when no preloader began a load there. Kept apart
+    // from the preloader: its animation may unload it before a slow load fails, and the
+    // application must still end with the error.
+    static std::string BootFailure(const wk::Engine& engine);
 
   private:
     wk::Routine CheckLoaded(std::shared_ptr<wk::SceneOp> op);

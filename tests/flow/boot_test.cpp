@@ -112,6 +112,23 @@ TEST_F(BootTest, AMainSceneThatFailsToBuildEndsTheRun) {
     Run(0.5);
     EXPECT_TRUE(engine.quitRequested());
     EXPECT_TRUE(log.Contains("Main scene \"BrokenMain\" did not load; quitting"));
+    // Kept for the application, which ends with it even when the preloader is gone.
+    EXPECT_NE(Preloader::BootFailure(engine).find("BrokenMain.json: /objects/0/components/0/type"),
+              std::string::npos)
+        << Preloader::BootFailure(engine);
+}
+
+TEST_F(BootTest, AMainSceneThatFailsAfterThePreloaderHasGoneIsStillAFailedBoot) {
+    WriteScene("BrokenMain",
+               {{"objects", {{{"name", "X"}, {"components", {{{"type", "Nope"}}}}}}}});
+    engine.LoadSceneFromJson("Preloader", PreloaderWith("BrokenMain"), "Preloader.json",
+                             wk::LoadMode::Single);
+    engine.Frame();  // the animation begins the load
+    engine.UnloadScene(*engine.FindScene("Preloader"));
+    EXPECT_EQ(Preloader::BootFailure(engine), "");
+    Run(0.5);
+    EXPECT_NE(Preloader::BootFailure(engine).find("BrokenMain.json: /objects/0/components/0/type"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -53,3 +53,23 @@ TEST(TapScript, RejectsBadEntriesWithAReason) {
         EXPECT_NE(error.find(c.words), std::string::npos) << c.text << " -> " << error;
     }
 }
+
+TEST(TapScript, ReadsButtonPressesBySceneAndPath) {
+    std::string error;
+    auto s = TapScript::Parse("2:Ice;0.5:ui: Main/Canvas/MainMenu/BT_Play", error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->taps.size(), 2u);
+    const ScriptTap& press = s->taps[0];
+    EXPECT_TRUE(press.ui);
+    EXPECT_EQ(press.scene, "Main");
+    EXPECT_EQ(press.target, "Canvas/MainMenu/BT_Play");
+    EXPECT_EQ(press.Describe(), "ui press 2 (0.5:ui:Main/Canvas/MainMenu/BT_Play)");
+    EXPECT_FALSE(s->taps[1].ui);
+    EXPECT_EQ(s->taps[1].Describe(), "tap 1 (2:Ice)");
+    EXPECT_EQ(TapScript::Parse(s->ToText(), error)->ToText(), s->ToText());
+    for (const char* bad : {"1:ui:Main", "1:ui:/Canvas/X", "1:ui:Main/", "1:ui:"}) {
+        EXPECT_FALSE(TapScript::Parse(bad, error)) << bad;
+        EXPECT_NE(error.find("tap 1: \""), std::string::npos) << error;
+        EXPECT_NE(error.find("expected ui:SCENE/PATH"), std::string::npos) << error;
+    }
+}

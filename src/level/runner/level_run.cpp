@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/prefab.h"
 #include "platform/core/registry.h"
+#include "platform/ui/button.h"
 
 namespace {
 
@@ -24,6 +26,13 @@ wk::GameObject* FindTarget(wk::Engine& engine, const std::string& target) {
         if (!found && o.name == target) found = &o;
     });
     return found;
+}
+
+wk::GameObject* FindByName(wk::GameObject& root, const std::string& name) {
+    if (root.name == name) return &root;
+    for (auto& c : root.children())
+        if (wk::GameObject* g = FindByName(*c, name)) return g;
+    return nullptr;
 }
 
 void TapObject(wk::GameObject& obj) {
@@ -55,6 +64,87 @@ void ApplyDueTaps(wk::Engine& engine, const TapScript& script, std::size_t& next
             TapObject(*g);
         }
     }
+}
+
+namespace {
+
+bool IsLevelScene(const wk::Scene& s) {
+    static const std::regex level("Level_[0-9]+_[0-9]+");
+    return std::regex_match(s.name, level);
+}
+
+}  // namespace
+
+ScriptPlayer::ScriptPlayer(const TapScript& script) {
+    for (auto& t : script.taps) (t.ui ? presses_ : taps_).taps.push_back(t);
+}
+
+bool ScriptPlayer::BeforeFrame(wk::Engine& engine) {
+    if (!error_.empty()) return false;
+    while (nextPress_ < presses_.taps.size() &&
+           presses_.taps[nextPress_].time <= engine.time().realtime + 1e-9)
+        if (!Press(engine, presses_.taps[nextPress_++])) return false;
+
+    // The newest level scene; a new one (the next level, or the same one again after a loss)
+    // starts the tap clock again.
+    const wk::Scene* level = nullptr;
+    for (auto& s : engine.scenes())
+        if (IsLevelScene(*s)) level = s.get();
+    if (!level) return true;
+    if (level->id != levelScene_) {
+        levelScene_ = level->id;
+        levelStart_ = engine.time().time;
+    }
+    const double since = engine.time().time - levelStart_;
+    while (nextTap_ < taps_.taps.size() && taps_.taps[nextTap_].time <= since + 1e-9) {
+        const ScriptTap& t = taps_.taps[nextTap_++];
+        if (t.atPoint) {
+            if (auto* view = engine.screen().levelView)
+                engine.input().Tap(view->WorldToScreen(t.point));
+            continue;
+        }
+        wk::GameObject* g = level->Find(t.target);
+        if (!g) {
+            for (auto& root : level->roots())
+                if (!g) g = FindByName(*root, t.target);
+        }
+        if (!g) {
+            error_ =
+                t.Describe() + ": the level " + level->name + " has no object \"" + t.target + "\"";
+            return false;
+        }
+        TapObject(*g);
+    }
+    return true;
+}
+
+bool ScriptPlayer::Press(wk::Engine& engine, const ScriptTap& p) {
+    const wk::Scene* scene = engine.FindScene(p.scene);
+    if (!scene) {
+        error_ = p.Describe() + ": no scene \"" + p.scene + "\" is loaded";
+        return false;
+    }
+    wk::GameObject* obj = scene->Find(p.target);
+    if (!obj) {
+        error_ = p.Describe() + ": the scene " + p.scene + " has no object \"" + p.target + "\"";
+        return false;
+    }
+    auto* button = obj->GetComponent<wk::Button>();
+    if (!button) {
+        error_ = p.Describe() + ": \"" + p.target + "\" is not a button";
+        return false;
+    }
+    const char* why = !obj->activeInHierarchy()   ? "it is hidden"
+                      : !button->IsInteractable() ? "it is disabled"
+                                                  : nullptr;
+    if (why) {
+        std::string note = p.Describe() + " not pressed: " + why;
+        wk::Log::Write(note);
+        if (onNote) onNote(note);
+        return true;
+    }
+    button->Press();
+    return true;
 }
 
 std::string RunResult::OutcomeText() const {
@@ -127,6 +217,10 @@ std::vector<std::string> LevelRunner::Tappables() const {
 }
 
 std::string LevelRunner::CheckTargets(const TapScript& script) const {
+    for (auto& t : script.taps)
+        if (t.ui)
+            return t.Describe() + ": a level played alone has no interface to press; run the " +
+                   "game (Preloader or Main) instead";
     wk::Log::Quiet quiet;
     std::string problem;
     {

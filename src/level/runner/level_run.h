@@ -34,6 +34,34 @@ struct RunResult {
 // moves `next` past them. Call it before each frame.
 void ApplyDueTaps(wk::Engine& engine, const TapScript& script, std::size_t& next);
 
+// Plays a script in a run of the game (or any scene that loads levels): presses on their real
+// clock, level taps on the game clock of the level scene loaded now (see tap_script.h). One
+// player per run; call BeforeFrame before each frame.
+class ScriptPlayer {
+  public:
+    explicit ScriptPlayer(const TapScript& script);
+
+    // Makes the presses and taps that are due. False when an entry names what is not there (no
+    // such scene, object or button): `error()` says which, and the run should end. A press on a
+    // hidden or disabled button is not an error: it goes to `onNote` and is not made.
+    bool BeforeFrame(wk::Engine& engine);
+    const std::string& error() const { return error_; }
+    std::function<void(const std::string&)> onNote;
+    // Entries not yet made.
+    std::size_t Left() const {
+        return presses_.taps.size() - nextPress_ + taps_.taps.size() - nextTap_;
+    }
+
+  private:
+    bool Press(wk::Engine& engine, const ScriptTap& p);
+
+    TapScript presses_, taps_;
+    std::size_t nextPress_ = 0, nextTap_ = 0;
+    int levelScene_ = 0;  // id of the level scene the tap clock counts from; 0: none yet
+    double levelStart_ = 0;
+    std::string error_;
+};
+
 class LevelRunner {
   public:
     // Reads the level file once, looking in `sceneDirs` before the engine's own scene folders;

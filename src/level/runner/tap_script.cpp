@@ -51,6 +51,7 @@ std::optional<TapScript> TapScript::Parse(const std::string& text, std::string& 
             return std::nullopt;
         }
         ScriptTap tap;
+        tap.entry = index;
         std::string time = Trim(entry.substr(0, colon));
         std::string target = Trim(entry.substr(colon + 1));
         const std::string where = "tap " + std::to_string(index) + ": ";
@@ -66,6 +67,20 @@ std::optional<TapScript> TapScript::Parse(const std::string& text, std::string& 
         if (target.empty()) {
             error = where + "no target";
             return std::nullopt;
+        }
+        if (target.rfind("ui:", 0) == 0) {
+            std::string path = Trim(target.substr(3));
+            auto slash = path.find('/');
+            if (slash == std::string::npos || slash == 0 || slash + 1 == path.size()) {
+                error = where + "\"" + target +
+                        "\": expected ui:SCENE/PATH, e.g. ui:Main/Canvas/MainMenu/BT_Play";
+                return std::nullopt;
+            }
+            tap.ui = true;
+            tap.scene = path.substr(0, slash);
+            tap.target = path.substr(slash + 1);
+            script.taps.push_back(tap);
+            continue;
         }
         // "x,y" is a world point when both halves are numbers; anything else names an object.
         auto comma = target.find(',');
@@ -90,12 +105,22 @@ std::optional<TapScript> TapScript::Parse(const std::string& text, std::string& 
     return script;
 }
 
+std::string ScriptTap::ToText() const {
+    std::string out = FormatNumber(time) + ":";
+    if (ui) return out + "ui:" + scene + "/" + target;
+    return out + (atPoint ? FormatNumber(point.x) + "," + FormatNumber(point.y) : target);
+}
+
+std::string ScriptTap::Describe() const {
+    return std::string(ui ? "ui press " : "tap ") + std::to_string(entry) + " (" + ToText() + ")";
+}
+
+bool TapScript::HasPresses() const {
+    return std::any_of(taps.begin(), taps.end(), [](const ScriptTap& t) { return t.ui; });
+}
+
 std::string TapScript::ToText() const {
     std::string out;
-    for (const auto& t : taps) {
-        if (!out.empty()) out += ";";
-        out += FormatNumber(t.time) + ":";
-        out += t.atPoint ? FormatNumber(t.point.x) + "," + FormatNumber(t.point.y) : t.target;
-    }
+    for (const auto& t : taps) out += (out.empty() ? "" : ";") + t.ToText();
     return out;
 }
