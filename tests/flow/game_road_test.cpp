@@ -18,19 +18,6 @@ namespace {
 
 const char* const kMain = "Main";
 
-// The first screen of the road still laid out as the plain placeholder (a bare "Menu"), or "".
-// Built screens carry their own class, so once they are in, the road runs.
-std::string PlaceholderScreen() {
-    for (const char* prefab : {"Screen_GDPRMenu", "Screen_MainMenu", "Screen_StageMenu",
-                               "Screen_LevelsMenu", "Screen_GameMenu", "Screen_WinMenu"}) {
-        json doc =
-            wk::ReadJsonFile(wk::paths::Assets() / "prefabs" / (std::string(prefab) + ".json"));
-        for (auto& c : doc.value("components", json::array()))
-            if (c.value("type", "") == "Menu") return prefab;
-    }
-    return "";
-}
-
 class GameRoadTest : public ::testing::Test {
   protected:
     ~GameRoadTest() override { SetOutcomeListener(nullptr); }
@@ -40,10 +27,6 @@ class GameRoadTest : public ::testing::Test {
     void Boot() {
         engine = std::make_unique<wk::Engine>();
         engine->prefs().Open(dir / "prefs.db");
-        if (!mainOverride.is_null()) {
-            std::ofstream(dir / "Main.json") << mainOverride.dump();
-            engine->AddSceneDir(dir.Path());
-        }
         engine->LoadScene("Preloader");
         ASSERT_TRUE(RunUntil(5, [&] { return Shown(&MenuManager::mainMenu) && !Covered(); }));
         EXPECT_EQ(Preloader::BootFailure(*engine), "");
@@ -121,14 +104,11 @@ class GameRoadTest : public ::testing::Test {
 
     wk::Log::Quiet quiet;
     testsupport::TempDir dir;
-    json mainOverride;  // null: the shipped main scene
     std::unique_ptr<wk::Engine> engine;
     std::unique_ptr<ScriptPlayer> player;  // level taps while a level plays
 };
 
 TEST_F(GameRoadTest, BootToLevelTwoThroughTheWinOfLevelOneAndTheStarsStaySaved) {
-    if (std::string p = PlaceholderScreen(); !p.empty())
-        GTEST_SKIP() << p << " is still a placeholder: the road needs the built screens";
     ASSERT_NO_FATAL_FAILURE(Boot());
     ASSERT_TRUE(Shown(&MenuManager::gdprMenu));  // the first start asks for consent
     ASSERT_NO_FATAL_FAILURE(DriveTheRoad());
@@ -143,50 +123,6 @@ TEST_F(GameRoadTest, BootToLevelTwoThroughTheWinOfLevelOneAndTheStarsStaySaved) 
     EXPECT_EQ(Progress::LoadLevel(1, 2, "open"), 1);
     EXPECT_EQ(Progress::LoadLevel(1, 3, "open"), 0);
     EXPECT_GE(Progress::TotalStars(1), 1);
-}
-
-// The same road on stand-in screens whose buttons go straight where the real ones lead: the boot,
-// the presses by path and the level's clock inside the game, whatever state the screens are in.
-json StandInButton(const std::string& name, json onClick) {
-    return {{"name", name},
-            {"components", {{{"type", "Button"}, {"onClick", std::move(onClick)}}}}};
-}
-json Goes(const std::string& from, const std::string& to) {
-    return json::array({{{"target", "Canvas/" + from}, {"op", "Hide"}},
-                        {{"target", "Canvas/" + to}, {"op", "Show"}}});
-}
-
-TEST_F(GameRoadTest, TheRoadOnStandInScreensReachesLevelTwo) {
-    mainOverride = ShippedMain();
-    json& canvas = *FindObject(mainOverride["objects"], "Canvas");
-    auto replace = [&](json screen) {
-        for (auto& child : canvas["children"])
-            if (child.value("name", "") == screen["name"]) child = screen;
-    };
-    auto screen = [](const std::string& name, const std::string& type, json children) {
-        json s = Screen(name, type);
-        s["children"] = std::move(children);
-        return s;
-    };
-    auto plates = [](json children) { return json{{"name", "Plates"}, {"children", children}}; };
-    replace(screen("GDPRMenu", "Menu",
-                   {StandInButton("BT_Ok", {{{"target", "Canvas/GDPRMenu"}, {"op", "Hide"}}})}));
-    replace(screen("MainMenu", "StageMenuStandIn",
-                   {StandInButton("BT_Play", Goes("MainMenu", "StageMenu"))}));
-    replace(screen("StageMenu", "StageMenuStandIn",
-                   {plates({StandInButton("Stage1", Goes("StageMenu", "Levels1"))})}));
-    replace(screen(
-        "Levels1", "StageMenuStandIn",
-        {plates({{{"name", "Plate1"},
-                  {"children",
-                   {StandInButton(
-                       "Level1",
-                       {{{"target", "Canvas/Levels1"}, {"op", "Hide"}},
-                        {{"target", "GameManager"}, {"op", "LoadLevel"}, {"arg", 1}}})}}}})}));
-    replace(screen("WinMenu", "WinMenuStandIn",
-                   {StandInButton("BT_Next", {{{"target", "GameManager"}, {"op", "ads_Next"}}})}));
-    ASSERT_NO_FATAL_FAILURE(Boot());
-    DriveTheRoad([&] { MenuManager::Show(Menus().winMenu); });
 }
 
 }  // namespace
