@@ -35,7 +35,7 @@ const std::string& LayerName(int layer) {
 }
 
 bool SetLayerName(int layer, const std::string& name) {
-    if (layer < 0 || layer >= static_cast<int>(Names().size()) || name.empty()) return false;
+    if (layer < 0 || layer >= static_cast<int>(Names().size())) return false;
     int taken = LayerFromName(name);
     if (taken >= 0 && taken != layer) return false;
     Names()[layer] = name;

@@ -10,8 +10,8 @@ inline constexpr int kIgnoreRaycastLayer = 2;
 
 int LayerFromName(const std::string& name);  // -1 when unknown
 const std::string& LayerName(int layer);     // empty when unnamed
-// Names (or renames) one layer; false when the number is out of range or the name is taken by
-// another layer.
+// Names, renames or (with "") unnames one layer; false when the number is out of range or the
+// name is taken by another layer.
 bool SetLayerName(int layer, const std::string& name);
 
 }  // namespace wk
