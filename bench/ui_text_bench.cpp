@@ -55,6 +55,14 @@ void BM_SteadyLabels(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyLabels)->Unit(benchmark::kMicrosecond);
 
+// The same frame with the interface hidden: what the output costs without the labels.
+void BM_FrameWithoutLabels(benchmark::State& state) {
+    LabelScreen s;
+    s.engine.Find("UI")->SetActive(false);
+    for (auto _ : state) s.engine.Frame();
+}
+BENCHMARK(BM_FrameWithoutLabels)->Unit(benchmark::kMicrosecond);
+
 void BM_LabelsChangingEveryFrame(benchmark::State& state) {
     LabelScreen s;
     int frame = 0;
