@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/core/asset_folder.h"
 #include "platform/core/log.h"
-#include "platform/core/paths.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene_builder.h"
 #include "platform/prefs/prefs.h"
@@ -14,29 +12,11 @@ namespace wk {
 namespace {
 thread_local Engine* t_current = nullptr;
 
-const std::vector<std::string>& LayerNames() {
-    static const std::vector<std::string> names = {
-        "Default", "TransparentFX", "Ignore Raycast", "Level", "Water", "UI", "Background", "FX"};
-    return names;
-}
-
 void CollectTree(GameObject& o, std::vector<GameObject*>& out) {
     out.push_back(&o);
     for (auto& c : o.children()) CollectTree(*c, out);
 }
 }  // namespace
-
-int LayerFromName(const std::string& name) {
-    const auto& n = LayerNames();
-    auto it = std::find(n.begin(), n.end(), name);
-    return it == n.end() ? -1 : static_cast<int>(it - n.begin());
-}
-
-const std::string& LayerName(int layer) {
-    static const std::string kNone;
-    const auto& n = LayerNames();
-    return layer >= 0 && layer < static_cast<int>(n.size()) ? n[layer] : kNone;
-}
 
 Engine::Engine(std::unique_ptr<ClockSource> clock)
     : clock_(clock ? std::move(clock) : std::make_unique<VirtualClock>()), previous_(t_current) {
@@ -44,17 +24,14 @@ Engine::Engine(std::unique_ptr<ClockSource> clock)
     // run inside a test), so engines nest and must end in reverse order.
     t_current = this;
     lastClock_ = clock_->Now();
-    sceneDirs_ = {paths::Assets() / "scenes", paths::Assets() / "levels"};
 }
 
 Engine::~Engine() {
     // Objects first (their components may still talk to subsystems), then the subsystems.
-    while (!scenes_.empty()) UnloadScene(*scenes_.back());
+    loader_.UnloadAll();
     graveyard_.clear();
     componentGraveyard_.clear();
-    for (auto& r : routines_)
-        if (r.h) r.h.destroy();
-    routines_.clear();
+    scheduler_.Clear();
     while (!ordered_.empty()) {
         Subsystem* s = ordered_.back();
         ordered_.pop_back();
@@ -142,7 +119,7 @@ void Engine::Frame(double realDelta) {
         for (std::size_t i = 0; i < ordered_.size(); ++i)
             ordered_[i]->PhysicsStep(*this, Time::kFixedStep);
         time_.fixedStepCount++;
-        ResumeRoutines(true);
+        scheduler_.ResumeRoutines(true);
         time_.inFixedStep = false;
         time_.deltaTime = gameDelta;
     }
@@ -158,9 +135,10 @@ void Engine::Frame(double realDelta) {
     }
 
     // 4. background operations, delayed calls, routines
-    FinishBackgroundOps();
-    RunDelayedCalls();
-    ResumeRoutines(false);
+    loader_.FinishBackgroundOps();
+    scheduler_.RunDelayedDestroys();
+    scheduler_.RunDelayedCalls();
+    scheduler_.ResumeRoutines(false);
 
     // 5. animation and tweens; 6. audio and drawing
     for (std::size_t i = 0; i < ordered_.size(); ++i) ordered_[i]->Animate(*this, gameDelta, delta);
@@ -316,7 +294,7 @@ void Engine::Destroy(GameObject* obj, double delay) {
         Destroy(obj);
         return;
     }
-    delayedDestroy_.push_back({Handle<GameObject>(obj), time_.time + delay});
+    scheduler_.DestroyAfter(*obj, delay);
 }
 
 void Engine::Destroy(Component* c) {
@@ -369,7 +347,7 @@ void Engine::CollectGarbage() {
         std::erase(live_, nullptr);
         for (std::size_t i = 0; i < live_.size(); ++i) live_[i]->liveIndex_ = i;
     }
-    std::erase_if(routines_, [](const RoutineSlot& s) { return s.dead && !s.h; });
+    scheduler_.Sweep();
 }
 
 // ------------------------------------------------------------------ objects
@@ -383,7 +361,7 @@ GameObject& Engine::CreateObject(const std::string& name, GameObject* parent, Sc
         parent->children_.push_back(std::move(obj));
         ref.PropagateActive(parent->activeInHierarchy_);
     } else {
-        Scene* s = scene ? scene : activeScene_;
+        Scene* s = scene ? scene : activeScene();
         if (!s) s = &CreateScene("Untitled");
         ref.scene_ = s;
         s->roots_.push_back(std::move(obj));
@@ -436,7 +414,7 @@ GameObject* Engine::Instantiate(const GameObject& original, Vec2 position, float
     }
     nlohmann::json node = *original.source;
     node["active"] = original.activeSelf();
-    Scene* scene = parent ? parent->scene_ : (original.scene_ ? original.scene_ : activeScene_);
+    Scene* scene = parent ? parent->scene_ : (original.scene_ ? original.scene_ : activeScene());
     if (!scene) scene = &CreateScene("Untitled");
     return InstantiateJson(node, original.sourceFile, *scene, parent, position, rotation);
 }
@@ -444,7 +422,7 @@ GameObject* Engine::Instantiate(const GameObject& original, Vec2 position, float
 GameObject* Engine::Instantiate(const PrefabRef& prefab, Vec2 position, float rotation,
                                 GameObject* parent) {
     nlohmann::json node = {{"prefab", prefab.name}};
-    Scene* scene = parent ? parent->scene_ : activeScene_;
+    Scene* scene = parent ? parent->scene_ : activeScene();
     if (!scene) scene = &CreateScene("Untitled");
     return InstantiateJson(node, prefab.name + ".json", *scene, parent, position, rotation);
 }
@@ -458,11 +436,11 @@ void Engine::ForEachInScene(const Scene& s, const std::function<void(GameObject&
 }
 
 void Engine::ForEachObject(const std::function<void(GameObject&)>& fn) const {
-    for (auto& s : scenes_) ForEachInScene(*s, fn);
+    for (auto& s : scenes()) ForEachInScene(*s, fn);
 }
 
 GameObject* Engine::Find(std::string_view path) const {
-    for (auto& s : scenes_)
+    for (auto& s : scenes())
         if (GameObject* g = s->Find(path)) return g;
     return nullptr;
 }
@@ -481,330 +459,6 @@ std::vector<GameObject*> Engine::FindAllWithTag(const std::string& tag) const {
         if (o.activeInHierarchy() && o.tag == tag) out.push_back(&o);
     });
     return out;
-}
-
-// ------------------------------------------------------------------ scenes
-
-void Engine::AddSceneDir(const std::filesystem::path& dir) {
-    sceneDirs_.insert(sceneDirs_.begin(), dir);
-}
-
-std::filesystem::path Engine::FindSceneFile(const std::string& name) const {
-    if (!IsPlainAssetName(name)) return {};
-    for (auto& d : sceneDirs_) {
-        auto p = d / (name + ".json");
-        std::error_code ec;  // a path too long for the system is simply not there
-        if (std::filesystem::is_regular_file(p, ec)) return p;
-    }
-    return {};
-}
-
-Scene& Engine::CreateScene(const std::string& name) {
-    scenes_.push_back(std::make_unique<Scene>(name, nextSceneId_++));
-    Scene& s = *scenes_.back();
-    s.loaded = true;
-    if (!activeScene_) activeScene_ = &s;
-    return s;
-}
-
-Scene* Engine::FindScene(const std::string& name) const {
-    for (auto& s : scenes_)
-        if (s->name == name) return s.get();
-    return nullptr;
-}
-
-Scene& Engine::LoadScene(const std::string& name, LoadMode mode) {
-    auto file = FindSceneFile(name);
-    if (file.empty()) throw LoadError(name + ".json", "", "no scene named \"" + name + "\"");
-    return LoadSceneFromJson(name, ReadJsonFile(file), file.filename().string(), mode);
-}
-
-Scene& Engine::LoadSceneFromJson(const std::string& name, const nlohmann::json& data,
-                                 const std::string& file, LoadMode mode) {
-    // Build everything first: a load error leaves the engine as it was.
-    CheckJsonDepth(data, file);
-    auto scene = std::make_unique<Scene>(name, nextSceneId_++);
-    SceneBuilder builder(*this, scene.get(), file);
-    auto roots = builder.BuildScene(data);
-    for (auto& r : roots) scene->roots_.push_back(std::move(r));
-    builder.Resolve();
-
-    if (mode == LoadMode::Single) {
-        std::vector<Scene*> old;
-        for (auto& s : scenes_)
-            if (!s->persistent) old.push_back(s.get());
-        for (Scene* s : old) UnloadScene(*s);
-    }
-    Scene& s = *scene;
-    s.loaded = true;
-    scenes_.push_back(std::move(scene));
-    if (mode == LoadMode::Single || !activeScene_) activeScene_ = &s;
-
-    std::vector<GameObject*> placed;
-    for (auto& r : s.roots_) {
-        std::vector<GameObject*> objs;
-        CollectTree(*r, objs);
-        for (GameObject* o : objs) o->scene_ = &s;
-        r->PropagateActive(true);
-        placed.push_back(r.get());
-    }
-    ActivateBatch(placed);
-    // Objects marked to survive loads move to the persistent scene.
-    for (GameObject* r : placed)
-        if (r->Alive() && r->surviveLoads && r->scene_ == &s) DontDestroyOnLoad(*r);
-    return s;
-}
-
-void Engine::UnloadScene(Scene& scene) {
-    // Every root is torn down where it stands and the whole list goes to the graveyard at once:
-    // taking the roots out one by one is a search and a shift each, quadratic in the scene.
-    // Objects made while unloading belong to no one else: they go too.
-    for (bool more = true; more;) {
-        more = false;
-        std::vector<Handle<GameObject>> roots;
-        for (auto& r : scene.roots_)
-            if (!r->destroyed_) roots.emplace_back(r.get());
-        for (auto& h : roots)
-            if (GameObject* r = h.get(); r && !r->destroyed_) {
-                TearDown(*r);
-                more = true;
-            }
-    }
-    for (auto& r : scene.roots_) graveyard_.push_back(std::move(r));
-    scene.roots_.clear();
-    for (auto it = scenes_.begin(); it != scenes_.end(); ++it)
-        if (it->get() == &scene) {
-            scenes_.erase(it);
-            break;
-        }
-    if (activeScene_ == &scene) {
-        activeScene_ = nullptr;
-        for (auto& s : scenes_)
-            if (!s->persistent) activeScene_ = s.get();
-    }
-}
-
-void Engine::DontDestroyOnLoad(GameObject& obj) {
-    if (obj.parent_) return;  // only roots move
-    Scene* persistent = nullptr;
-    for (auto& s : scenes_)
-        if (s->persistent) persistent = s.get();
-    if (!persistent) {
-        scenes_.push_back(std::make_unique<Scene>("DontDestroyOnLoad", nextSceneId_++));
-        persistent = scenes_.back().get();
-        persistent->persistent = true;
-        persistent->loaded = true;
-    }
-    if (obj.scene_ == persistent) return;
-    obj.surviveLoads = true;
-    auto owned = DetachObject(obj);
-    std::vector<GameObject*> objs;
-    CollectTree(*owned, objs);
-    for (GameObject* o : objs) o->scene_ = persistent;
-    persistent->roots_.push_back(std::move(owned));
-}
-
-std::shared_ptr<SceneOp> Engine::LoadSceneAsync(const std::string& name, LoadMode mode) {
-    auto op = std::make_shared<SceneOp>();
-    op->sceneName = name;
-    auto file = FindSceneFile(name);
-    PendingLoad p;
-    p.op = op;
-    p.mode = mode;
-    p.frame = time_.frameCount;
-    p.file = file.empty() ? name + ".json" : file.filename().string();
-    if (file.empty()) {
-        std::promise<nlohmann::json> failed;
-        failed.set_exception(std::make_exception_ptr(
-            LoadError(name + ".json", "", "no scene named \"" + name + "\"")));
-        p.data = failed.get_future();
-    } else {
-        // Reading and parsing happen off the main loop; building happens on it.
-        p.data = std::async(std::launch::async, [file] { return ReadJsonFile(file); });
-    }
-    pendingLoads_.push_back(std::move(p));
-    return op;
-}
-
-std::shared_ptr<SceneOp> Engine::UnloadSceneAsync(const std::string& name) {
-    auto op = std::make_shared<SceneOp>();
-    op->sceneName = name;
-    pendingUnloads_.push_back({op, time_.frameCount});
-    return op;
-}
-
-void Engine::FinishBackgroundOps() {
-    for (std::size_t i = 0; i < pendingLoads_.size();) {
-        PendingLoad& p = pendingLoads_[i];
-        // On a virtual clock the load always completes on the next frame, so runs repeat.
-        bool ready =
-            virtualClock() || p.data.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        if (p.frame >= time_.frameCount || !ready) {
-            ++i;
-            continue;
-        }
-        PendingLoad done = std::move(p);
-        pendingLoads_.erase(pendingLoads_.begin() + static_cast<std::ptrdiff_t>(i));
-        try {
-            done.op->scene =
-                &LoadSceneFromJson(done.op->sceneName, done.data.get(), done.file, done.mode);
-        } catch (const LoadError& e) {
-            done.op->error = e.what();
-            Log::Write(std::string("Scene load failed: ") + e.what());
-        }
-        done.op->done = true;
-    }
-    for (std::size_t i = 0; i < pendingUnloads_.size();) {
-        if (pendingUnloads_[i].frame >= time_.frameCount) {
-            ++i;
-            continue;
-        }
-        auto op = pendingUnloads_[i].op;
-        pendingUnloads_.erase(pendingUnloads_.begin() + static_cast<std::ptrdiff_t>(i));
-        if (Scene* s = FindScene(op->sceneName))
-            UnloadScene(*s);
-        else
-            op->error = "no loaded scene named \"" + op->sceneName + "\"";
-        op->done = true;
-    }
-    for (std::size_t i = 0; i < delayedDestroy_.size();) {
-        if (time_.time + 1e-9 >= delayedDestroy_[i].due) {
-            Handle<GameObject> h = delayedDestroy_[i].object;
-            delayedDestroy_.erase(delayedDestroy_.begin() + static_cast<std::ptrdiff_t>(i));
-            Destroy(h.get());
-        } else {
-            ++i;
-        }
-    }
-}
-
-// ------------------------------------------------------------------ routines
-
-RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
-    Routine::Handle h = routine.Release();
-    if (!h) return 0;
-    if (!owner.isActiveAndEnabled() && !owner.gameObject().activeInHierarchy()) {
-        h.destroy();  // routines need an active owner
-        return 0;
-    }
-    RoutineId id = nextRoutine_++;
-    routines_.push_back({id, Handle<Component>(&owner), h, false});
-    RoutineSlot& slot = routines_.back();
-    RoutineId outer = running_;
-    running_ = id;
-    h.resume();
-    running_ = outer;
-    if (h.done() || slot.dead) {
-        h.destroy();
-        slot.h = nullptr;
-        slot.dead = true;
-    }
-    return id;
-}
-
-void Engine::StopRoutine(RoutineId id) {
-    for (auto& s : routines_)
-        if (s.id == id && !s.dead) {
-            s.dead = true;
-            // A routine stopping itself is destroyed once it returns control.
-            if (s.id != running_ && s.h) {
-                s.h.destroy();
-                s.h = nullptr;
-            }
-        }
-}
-
-void Engine::StopRoutinesOf(const Component& owner) {
-    for (auto& s : routines_)
-        if (!s.dead && s.owner.get() == &owner) StopRoutine(s.id);
-    // Owners already gone compare as null: sweep those too.
-    for (auto& s : routines_)
-        if (!s.dead && !s.owner) StopRoutine(s.id);
-}
-
-std::size_t Engine::routineCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(routines_.begin(), routines_.end(), [](auto& s) { return !s.dead; }));
-}
-
-void Engine::ResumeRoutines(bool fixedStepPhase) {
-    std::size_t n = routines_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        RoutineSlot& s = routines_[i];
-        if (s.dead || !s.h) continue;
-        const WaitState& w = s.h.promise().wait;
-        if (fixedStepPhase != (w.kind == WaitKind::FixedStep)) continue;
-        Component* owner = s.owner.get();
-        if (!owner || !owner->gameObject().activeInHierarchy()) {
-            StopRoutine(s.id);
-            continue;
-        }
-        bool ready = false;
-        switch (w.kind) {
-            case WaitKind::GameSeconds:
-                ready = time_.frameCount > w.frame && time_.time + 1e-9 >= w.until;
-                break;
-            case WaitKind::RealSeconds:
-                ready = time_.frameCount > w.frame && time_.realtime + 1e-9 >= w.until;
-                break;
-            case WaitKind::NextFrame:
-                ready = time_.frameCount > w.frame;
-                break;
-            case WaitKind::FixedStep:
-                ready = time_.fixedStepCount > w.step;
-                break;
-            case WaitKind::Operation:
-                ready = time_.frameCount > w.frame && (!w.op || w.op->Done());
-                break;
-            case WaitKind::Until:
-                ready = !w.predicate || w.predicate();
-                break;
-            case WaitKind::None:
-                ready = true;
-                break;
-        }
-        if (!ready) continue;
-        RoutineId outer = running_;
-        running_ = s.id;
-        Routine::Handle h = s.h;
-        h.resume();
-        running_ = outer;
-        RoutineSlot& after = routines_[i];  // deque: references survive push_back
-        if (h.done() || after.dead) {
-            h.destroy();
-            after.h = nullptr;
-            after.dead = true;
-        }
-    }
-}
-
-void Engine::Invoke(Component& owner, std::function<void()> fn, double delay) {
-    delayed_.push_back(
-        {Handle<Component>(&owner), time_.time + std::max(0.0, delay), std::move(fn)});
-}
-
-void Engine::CancelInvokes(const Component& owner) {
-    for (auto& d : delayed_)
-        if (d.owner.get() == &owner) d.fn = nullptr;
-}
-
-void Engine::RunDelayedCalls() {
-    std::size_t n = delayed_.size();
-    std::vector<DelayedCall> due;
-    std::vector<DelayedCall> keep;
-    for (std::size_t i = 0; i < n; ++i) {
-        auto& d = delayed_[i];
-        if (!d.fn || !d.owner) continue;  // cancelled, or the owner went away
-        if (time_.time + 1e-9 >= d.due)
-            due.push_back(std::move(d));
-        else
-            keep.push_back(std::move(d));
-    }
-    // Calls added while running the due ones stay queued.
-    for (std::size_t i = n; i < delayed_.size(); ++i) keep.push_back(std::move(delayed_[i]));
-    delayed_ = std::move(keep);
-    for (auto& d : due)
-        if (d.owner) d.fn();
 }
 
 }  // namespace wk

@@ -1,6 +1,7 @@
 #pragma once
-// The engine: one per thread. It owns the scenes and their objects, the clocks, the routines and
-// delayed calls, the input queue and the subsystems, and runs the frame in a fixed order:
+// The engine: one per thread. It owns the clocks, the objects' life cycle, the input queue and the
+// subsystems, with its scene loader (scene_loader.h) and its scheduler of routines and delayed
+// calls (scheduler.h), and runs the frame in a fixed order:
 //   1. platform events, pointer dispatch (interface first, then level taps)
 //   2. fixed steps of 0.02 s game time: fixed-step calls → physics step → contact events →
 //      routines waiting for the physics step
@@ -8,10 +9,8 @@
 //   4. background operations finishing, routines and delayed calls whose wait has ended
 //   5. animation controllers and tweens
 //   6. audio sweep; draw
-#include <deque>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -21,34 +20,21 @@
 #include "platform/core/async_op.h"
 #include "platform/core/clock.h"
 #include "platform/core/input.h"
+#include "platform/core/layers.h"
 #include "platform/core/load_error.h"
 #include "platform/core/object.h"
 #include "platform/core/prefab.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_loader.h"
+#include "platform/core/scheduler.h"
 #include "platform/core/screen.h"
 #include "platform/core/subsystem.h"
 #include "platform/core/time.h"
 
 namespace wk {
 
-enum class LoadMode { Single, Additive };
 class Prefs;
-
-// A background scene load or unload. Done on a later frame; `error` is empty on success.
-class SceneOp : public AsyncOp {
-  public:
-    bool Done() const override { return done; }
-    bool done = false;
-    std::string error;
-    std::string sceneName;
-    Scene* scene = nullptr;  // the loaded scene (loads only)
-};
-
-// Named layers. "Ignore Raycast" is never hit by taps.
-int LayerFromName(const std::string& name);  // -1 when unknown
-const std::string& LayerName(int layer);
-inline constexpr int kIgnoreRaycastLayer = 2;
 
 class Engine {
   public:
@@ -87,27 +73,42 @@ class Engine {
     Input& input() { return input_; }
     ScreenHooks& screen() { return screen_; }
 
-    // --- scenes
+    // --- scenes (the loader does the work; these forward to it)
+    SceneLoader& sceneLoader() { return loader_; }
+    // The asset subfolders new engines look for scenes in (the game's, set at start-up).
+    static void SetDefaultSceneFolders(std::vector<std::string> subfolders) {
+        SceneLoader::SetDefaultFolders(std::move(subfolders));
+    }
     // Scene files are looked up as <dir>/<name>.json in the scene folders, in order.
-    void AddSceneDir(const std::filesystem::path& dir);
-    std::filesystem::path FindSceneFile(const std::string& name) const;  // empty if none
-    const std::vector<std::filesystem::path>& sceneDirs() const { return sceneDirs_; }
+    void AddSceneDir(const std::filesystem::path& dir) { loader_.AddSceneDir(dir); }
+    std::filesystem::path FindSceneFile(const std::string& name) const {
+        return loader_.FindSceneFile(name);
+    }
+    const std::vector<std::filesystem::path>& sceneDirs() const { return loader_.sceneDirs(); }
     // Loads at once. Throws LoadError; on error nothing of the scene remains.
-    Scene& LoadScene(const std::string& name, LoadMode mode = LoadMode::Single);
+    Scene& LoadScene(const std::string& name, LoadMode mode = LoadMode::Single) {
+        return loader_.Load(name, mode);
+    }
     Scene& LoadSceneFromJson(const std::string& name, const nlohmann::json& data,
-                             const std::string& file, LoadMode mode = LoadMode::Additive);
+                             const std::string& file, LoadMode mode = LoadMode::Additive) {
+        return loader_.LoadFromJson(name, data, file, mode);
+    }
     // Loads in the background; completes on a later frame. Errors are logged and kept in the op.
     std::shared_ptr<SceneOp> LoadSceneAsync(const std::string& name,
-                                            LoadMode mode = LoadMode::Additive);
-    std::shared_ptr<SceneOp> UnloadSceneAsync(const std::string& name);
-    void UnloadScene(Scene& scene);
-    Scene* FindScene(const std::string& name) const;
-    Scene& CreateScene(const std::string& name);
-    const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
-    Scene* activeScene() const { return activeScene_; }
-    void SetActiveScene(Scene& s) { activeScene_ = &s; }
+                                            LoadMode mode = LoadMode::Additive) {
+        return loader_.LoadAsync(name, mode);
+    }
+    std::shared_ptr<SceneOp> UnloadSceneAsync(const std::string& name) {
+        return loader_.UnloadAsync(name);
+    }
+    void UnloadScene(Scene& scene) { loader_.Unload(scene); }
+    Scene* FindScene(const std::string& name) const { return loader_.Find(name); }
+    Scene& CreateScene(const std::string& name) { return loader_.Create(name); }
+    const std::vector<std::unique_ptr<Scene>>& scenes() const { return loader_.scenes(); }
+    Scene* activeScene() const { return loader_.activeScene(); }
+    void SetActiveScene(Scene& s) { loader_.SetActiveScene(s); }
     // Moves a root object into the scene that survives loads.
-    void DontDestroyOnLoad(GameObject& obj);
+    void DontDestroyOnLoad(GameObject& obj) { loader_.DontDestroyOnLoad(obj); }
 
     // --- objects
     // A new active object at the root of `scene` (the active scene when null) or under `parent`.
@@ -154,13 +155,18 @@ class Engine {
     // This engine's preference store: memory only until a file is opened in it.
     Prefs& prefs();
 
-    // --- routines (used through Component)
-    RoutineId StartRoutine(Component& owner, Routine routine);
-    void StopRoutine(RoutineId id);
-    void StopRoutinesOf(const Component& owner);
-    void Invoke(Component& owner, std::function<void()> fn, double delay);
-    void CancelInvokes(const Component& owner);
-    std::size_t routineCount() const;
+    // --- routines and delayed calls (used through Component; the scheduler does the work)
+    Scheduler& scheduler() { return scheduler_; }
+    RoutineId StartRoutine(Component& owner, Routine routine) {
+        return scheduler_.StartRoutine(owner, std::move(routine));
+    }
+    void StopRoutine(RoutineId id) { scheduler_.StopRoutine(id); }
+    void StopRoutinesOf(const Component& owner) { scheduler_.StopRoutinesOf(owner); }
+    void Invoke(Component& owner, std::function<void()> fn, double delay) {
+        scheduler_.Invoke(owner, std::move(fn), delay);
+    }
+    void CancelInvokes(const Component& owner) { scheduler_.CancelInvokes(owner); }
+    std::size_t routineCount() const { return scheduler_.routineCount(); }
 
     // Component life cycle hooks used by GameObject.
     void OnComponentAdded(Component& c);
@@ -169,37 +175,9 @@ class Engine {
 
   private:
     friend class GameObject;
-    struct RoutineSlot {
-        RoutineId id;
-        Handle<Component> owner;
-        Routine::Handle h;
-        bool dead = false;
-    };
-    struct DelayedCall {
-        Handle<Component> owner;
-        double due;
-        std::function<void()> fn;
-    };
-    struct DelayedDestroy {
-        Handle<GameObject> object;
-        double due;
-    };
-    struct PendingLoad {
-        std::shared_ptr<SceneOp> op;
-        std::future<nlohmann::json> data;
-        std::string file;
-        LoadMode mode;
-        std::uint64_t frame;
-    };
-    struct PendingUnload {
-        std::shared_ptr<SceneOp> op;
-        std::uint64_t frame;
-    };
+    friend class SceneLoader;
 
     void RunPendingStarts();
-    void ResumeRoutines(bool fixedStepPhase);
-    void RunDelayedCalls();
-    void FinishBackgroundOps();
     void CollectGarbage();
     // Creation/enable of every component of the batch, in set-up order.
     void ActivateBatch(const std::vector<GameObject*>& roots);
@@ -220,20 +198,8 @@ class Engine {
     bool quit_ = false;
     bool appPaused_ = false;
 
-    std::vector<std::filesystem::path> sceneDirs_;
-    std::vector<std::unique_ptr<Scene>> scenes_;
-    Scene* activeScene_ = nullptr;
-    int nextSceneId_ = 1;
-
     std::vector<Component*> live_;  // awoken components in creation order; null when gone
     std::vector<Handle<Component>> startQueue_;
-    std::deque<RoutineSlot> routines_;
-    RoutineId nextRoutine_ = 1;
-    RoutineId running_ = 0;
-    std::vector<DelayedCall> delayed_;
-    std::vector<DelayedDestroy> delayedDestroy_;
-    std::vector<PendingLoad> pendingLoads_;
-    std::vector<PendingUnload> pendingUnloads_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
 
@@ -241,6 +207,9 @@ class Engine {
     std::vector<Subsystem*> ordered_;
     std::unique_ptr<Prefs> prefs_;
     Engine* previous_;
+    // Last: they reach back into the engine, which is whole by the time they are made.
+    Scheduler scheduler_{*this};
+    SceneLoader loader_{*this};
 };
 
 }  // namespace wk

@@ -85,6 +85,7 @@ class GameObject final : public Tracked {
   private:
     friend class Engine;
     friend class Scene;
+    friend class SceneLoader;
     friend class SceneBuilder;
     void PropagateActive(bool parentActive);
 

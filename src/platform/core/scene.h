@@ -22,6 +22,7 @@ class Scene {
   private:
     friend class Engine;
     friend class GameObject;
+    friend class SceneLoader;
     std::vector<std::unique_ptr<GameObject>> roots_;
 };
 

@@ -262,14 +262,30 @@ void Renderer::DrawSprite(SpriteRenderer& s, const View& v, double stepAlpha) {
     float ppu = v.PixelsPerUnit();
     float w = std::fabs(s.size.x * pose.scale.x) * ppu;
     float h = std::fabs(s.size.y * pose.scale.y) * ppu;
-    if (w < 0.5f || h < 0.5f || !(w <= kMaxDrawPixels && h <= kMaxDrawPixels)) return;
     Vec2 c = v.ToScreen(pose.position);
-    float reach = 0.5f * std::sqrt(w * w + h * h);
     const float sw = static_cast<float>(v.width), sh = static_cast<float>(v.height);
+    // Fitted to the view: the size only gives the proportions until the picture tells its own.
+    Vec2 space{sw, sh};
+    if (s.fit == PictureFit::Cover)  // from the object out to the farthest edge of the view
+        space = {2 * std::max(c.x, sw - c.x), 2 * std::max(c.y, sh - c.y)};
+    if (s.fit != PictureFit::Stretch) {
+        Vec2 fitted = FitSize(s.fit, {std::fabs(s.size.x), std::fabs(s.size.y)}, space);
+        w = fitted.x;
+        h = fitted.y;
+    }
+    if (w < 0.5f || h < 0.5f || !(w <= kMaxDrawPixels && h <= kMaxDrawPixels)) return;
+    float reach = 0.5f * std::sqrt(w * w + h * h);
     if (!(c.x + reach >= 0 && c.y + reach >= 0 && c.x - reach <= sw && c.y - reach <= sh)) return;
     SDL_Texture* tex =
         target_->Sprite(s.sprite, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
     if (!tex) return;
+    if (s.fit != PictureFit::Stretch) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        Vec2 fitted = FitSize(s.fit, {static_cast<float>(tw), static_cast<float>(th)}, space);
+        w = fitted.x;
+        h = fitted.y;
+    }
     SDL_SetTextureColorMod(tex, Byte(s.color.r), Byte(s.color.g), Byte(s.color.b));
     SDL_SetTextureAlphaMod(tex, Byte(a));
     int flip = SDL_FLIP_NONE;

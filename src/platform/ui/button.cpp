@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/fade_group.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
 #include "platform/ui/ui_system.h"
 
 namespace wk {
@@ -15,6 +16,7 @@ void Button::Describe(TypeBuilder<Button>& t) {
         .Setting("disabledColor", &Button::disabledColor)
         .Setting("pressedScale", &Button::pressedScale)
         .Setting("targetGraphic", &Button::targetGraphic)
+        .Setting("pressedSprite", &Button::pressedSprite)
         .Op("Press", &Button::PressOp);
 }
 
@@ -38,13 +40,23 @@ Graphic* Button::Target() const {
     return gameObject().GetComponent<Graphic>();
 }
 
+void Button::ShowSprite(bool pressed) {
+    auto* image = dynamic_cast<Image*>(Target());
+    if (!image || pressedSprite.empty()) return;
+    // Whatever else gave the image its picture (code, an animation) is the new normal one.
+    if (image->sprite != pressedSprite) normalSprite_ = image->sprite;
+    image->sprite = pressed ? pressedSprite : normalSprite_;
+}
+
 void Button::Update() {
-    if (Graphic* g = Target())
-        g->tint = !IsInteractable() ? disabledColor : held() ? pressedColor : normalColor;
+    bool on = IsInteractable(), down = on && held();
+    if (Graphic* g = Target()) g->tint = !on ? disabledColor : down ? pressedColor : normalColor;
+    ShowSprite(down);
 }
 
 void Button::OnDisable() {
     if (Graphic* g = Target()) g->tint = Color{1, 1, 1, 1};
+    ShowSprite(false);
 }
 
 WK_COMPONENT(Button)

@@ -2,6 +2,10 @@
 // A button: a press (down, then up over the same button) fires onClick — the bound targets of
 // the scene, then the listeners code added. The look follows the state: its graphic is tinted
 // with normalColor, pressedColor while held, disabledColor when it does not accept presses.
+// With a pressedSprite, a held button also shows that picture on its Image (a drawn pressed
+// plate) and its own picture again on release; a disabled one keeps its own picture.
+#include <string>
+
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/core/handle.h"
@@ -23,6 +27,7 @@ class Button : public Component {
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     float pressedScale = 1;         // drawn this much smaller while held
     Handle<Graphic> targetGraphic;  // none: the graphic on the button's own object
+    std::string pressedSprite;      // empty: the picture does not change while held
 
     // Its own flag and every fade group above it allow presses, and it is active.
     bool IsInteractable() const;
@@ -36,6 +41,9 @@ class Button : public Component {
   private:
     void PressOp() { Press(); }
     Graphic* Target() const;
+    void ShowSprite(bool pressed);
+
+    std::string normalSprite_;  // the Image's own picture, taken back on release
 };
 
 }  // namespace wk

@@ -22,6 +22,7 @@ void Image::Describe(TypeBuilder<Image>& t) {
     t.Setting("sprite", &Image::sprite)
         .Setting("cornerRadius", &Image::cornerRadius)
         .Setting("preserveAspect", &Image::preserveAspect)
+        .Setting("fit", &Image::fit)
         .Op("SetSprite", &Image::SetSprite);
 }
 
@@ -37,13 +38,31 @@ void Image::Draw(UiDrawContext& ctx, const UiFrame& frame, float alpha) {
         SDL_Texture* tex = ctx.target.Sprite(sprite, w, h);
         if (!tex) return;  // missing pictures are logged by the renderer
         SDL_FRect dst{px.x, px.y, px.w, px.h};
-        if (preserveAspect) {
-            int tw = 0, th = 0;
-            SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-            if (tw > 0 && th > 0) {
-                float k = std::min(px.w / tw, px.h / th);
-                dst = {px.x + (px.w - tw * k) / 2, px.y + (px.h - th * k) / 2, tw * k, th * k};
+        SDL_Rect src{0, 0, 0, 0};
+        const PictureFit how = EffectiveFit();
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        if (how == PictureFit::Cover && tw > 0 && th > 0) {
+            // Rasterised at the covering size, then only the part inside the rect is copied.
+            Vec2 cover =
+                FitSize(how, {static_cast<float>(tw), static_cast<float>(th)}, {px.w, px.h});
+            int cw = static_cast<int>(std::ceil(cover.x)),
+                ch = static_cast<int>(std::ceil(cover.y));
+            if (cw > tw || ch > th) {
+                tex = ctx.target.Sprite(sprite, cw, ch);
+                if (!tex) return;
+                SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
             }
+            float k = std::max(px.w / tw, px.h / th);
+            float sw = std::min(static_cast<float>(tw), px.w / k);
+            float sh = std::min(static_cast<float>(th), px.h / k);
+            src = {static_cast<int>(std::lround((tw - sw) / 2)),
+                   static_cast<int>(std::lround((th - sh) / 2)),
+                   std::max(1, static_cast<int>(std::lround(sw))),
+                   std::max(1, static_cast<int>(std::lround(sh)))};
+        } else if (how == PictureFit::Contain && tw > 0 && th > 0) {
+            Vec2 in = FitSize(how, {static_cast<float>(tw), static_cast<float>(th)}, {px.w, px.h});
+            dst = {px.x + (px.w - in.x) / 2, px.y + (px.h - in.y) / 2, in.x, in.y};
         }
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
@@ -51,8 +70,8 @@ void Image::Draw(UiDrawContext& ctx, const UiFrame& frame, float alpha) {
         int flip = (frame.scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) |
                    (frame.scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
         // Object rotation is counter-clockwise; SDL turns clockwise on a y-down screen.
-        SDL_RenderCopyExF(ctx.sdl, tex, nullptr, &dst, -gameObject().Rotation(), nullptr,
-                          static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyExF(ctx.sdl, tex, src.w > 0 ? &src : nullptr, &dst, -gameObject().Rotation(),
+                          nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
     if (cornerRadius > 0) {

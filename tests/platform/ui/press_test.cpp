@@ -7,6 +7,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/fade_group.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 
 namespace wk {
@@ -55,6 +56,11 @@ const char* kScene = R"({"objects": [
       {"type": "Image"},
       {"type": "Button", "interactable": false,
        "onClick": [{"target": "Counter", "op": "Count", "arg": "off"}]}]},
+    {"name": "Plate", "components": [
+      {"type": "RectTransform", "anchoredPosition": [-300, 200], "sizeDelta": [200, 80]},
+      {"type": "Image", "sprite": "plate"},
+      {"type": "Button", "pressedSprite": "plate_pressed",
+       "onClick": [{"target": "Counter", "op": "Count", "arg": "plate"}]}]},
     {"name": "Under", "components": [
       {"type": "RectTransform", "anchoredPosition": [0, -200], "sizeDelta": [200, 80]},
       {"type": "Image"},
@@ -151,6 +157,39 @@ TEST_F(PressFixture, ListenersAndPressesByCall) {
     engine.Find("UI/Locked")->GetComponent<FadeGroup>()->interactable = true;
     TapAt({500, 300});
     EXPECT_EQ(Clicks("locked"), 1);
+}
+
+TEST_F(PressFixture, HeldButtonShowsItsPressedPlate) {
+    auto* image = engine.Find("UI/Plate")->GetComponent<Image>();
+    auto* button = engine.Find("UI/Plate")->GetComponent<Button>();
+    auto hold = [&] {
+        engine.input().Push({PointerEvent::Kind::Down, {200, 100}});
+        engine.Frame();
+    };
+    auto release = [&] {
+        engine.input().Push({PointerEvent::Kind::Up, {200, 100}});
+        engine.Frame();
+    };
+    hold();
+    EXPECT_EQ(image->sprite, "plate_pressed");
+    release();
+    EXPECT_EQ(image->sprite, "plate");
+    EXPECT_EQ(Clicks("plate"), 1);
+
+    // A picture given while the button rests is the one it goes back to.
+    image->sprite = "plate_gold";
+    hold();
+    EXPECT_EQ(image->sprite, "plate_pressed");
+    // Switched off while held: its own picture, in the disabled colour.
+    button->interactable = false;
+    engine.Frame();
+    EXPECT_EQ(image->sprite, "plate_gold");
+    EXPECT_EQ(image->tint.a, button->disabledColor.a);
+    release();
+    button->interactable = true;
+    hold();
+    engine.Find("UI/Plate")->SetActive(false);
+    EXPECT_EQ(image->sprite, "plate_gold");
 }
 
 TEST_F(PressFixture, HiddenInterfaceLetsTapsThrough) {
