@@ -5,12 +5,13 @@
 #include "app/scene_names.h"
 #include "level/runner/tap_script.h"
 #include "platform/core/engine.h"
+#include "platform/prefs/prefs.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_cache.h"
 
 namespace app {
 
-int Shot(const ShotOptions& o, const CommonOptions& /*common*/) {
+int Shot(const ShotOptions& o, const CommonOptions& common) {
     int w = 0, h = 0, used = 0;
     if (std::sscanf(o.size.c_str(), "%dx%d%n", &w, &h, &used) != 2 ||
         used != static_cast<int>(o.size.size()) || w <= 0 || h <= 0 || w > 8192 || h > 8192) {
@@ -25,6 +26,9 @@ int Shot(const ShotOptions& o, const CommonOptions& /*common*/) {
     }
     for (auto& d : o.artDirs) wk::ArtLibrary::AddSearchDir(d);
     wk::Engine engine;  // virtual clock: the same shot every time
+    // Only a folder named on the command line lends its saves (a screen with progress on it);
+    // otherwise the shot runs on a store of its own and never touches the player's.
+    if (!common.dataDir.empty()) engine.prefs().Open(wk::Prefs::DefaultFile());
     for (auto& d : o.sceneDirs) engine.AddSceneDir(d);
     if (!SceneFound(engine, o.scene)) return 1;
     auto& renderer = engine.Service<wk::Renderer>();
