@@ -115,7 +115,7 @@ void ToggleFullscreen(SDL_Window* window) {
 }
 
 // The window build: the system clock, frames until the window is closed.
-int RunWindow(const RunOptions& o, const CommonOptions& common) {
+int RunWindow(const RunOptions& o, const CommonOptions& common, const TapScript& script) {
     wk::Engine engine(std::make_unique<wk::SystemClock>());
     engine.prefs().Open(wk::Prefs::DefaultFile());  // the player's saves
     for (auto& d : o.sceneDirs) engine.AddSceneDir(d);
@@ -141,8 +141,16 @@ int RunWindow(const RunOptions& o, const CommonOptions& common) {
     FrameStats stats;
     bool shotRequested = false;
     int exitCode = 0;
+    // A script plays in the window as it does headless, on the system clock.
+    ScriptPlayer player(script);
+    player.onNote = [](const std::string& note) { std::cerr << "wakeup: " << note << "\n"; };
     while (!engine.quitRequested()) {
         auto start = wk::FramePacer::Clock::now();
+        if (!player.BeforeFrame(engine)) {
+            std::cerr << "wakeup: bad tap script: " << player.error() << "\n";
+            exitCode = 1;
+            break;
+        }
         engine.Frame();
         if (common.frameStats) stats.Add(wk::FramePacer::Clock::now() - start);
         if (BootFailed(engine)) {
@@ -212,7 +220,7 @@ int Run(const RunOptions& o, const CommonOptions& common) {
         return 1;
     }
     for (auto& d : o.artDirs) wk::ArtLibrary::AddSearchDir(d);
-    if (!o.headless) return RunWindow(o, common);
+    if (!o.headless) return RunWindow(o, common, *script);
     wk::Engine engine;  // virtual clock: every headless run is repeatable
     engine.prefs().Open(wk::Prefs::DefaultFile());
     for (auto& d : o.sceneDirs) engine.AddSceneDir(d);
@@ -223,7 +231,7 @@ int Run(const RunOptions& o, const CommonOptions& common) {
 int PlayGame(const CommonOptions& common) {
     RunOptions game;
     game.scene = Preloader::kSceneName;
-    return RunWindow(game, common);
+    return RunWindow(game, common, TapScript{});
 }
 
 }  // namespace app
