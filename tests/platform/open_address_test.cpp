@@ -69,7 +69,6 @@ TEST_F(OpenAddressViaFakeOpener, OpenAddressPassesHostileTextAsExactlyOneArgumen
     const std::string pwned = (dir_ / "pwned").string();
     const std::string accepted[] = {
         "https://example.com/store?id=1&x=2",
-        "market://details?id=com.example.wakeup",
         "HTTP://EXAMPLE.COM/",
         "https://example.com/a;rm -rf ~",
         "https://example.com/$(touch " + pwned + ")",
@@ -111,6 +110,7 @@ TEST_F(OpenAddressViaFakeOpener, OpenAddressRefusesWithOneLogLine) {
         "https://",
         "http:///etc/passwd",
         "market:",
+        "market://details?id=com.example.wakeup/../x",
         "",
         std::string(9000, 'a').insert(0, "https://x/"),
     };
@@ -124,6 +124,61 @@ TEST_F(OpenAddressViaFakeOpener, OpenAddressRefusesWithOneLogLine) {
         EXPECT_EQ(capture.Lines()[0].rfind("OpenAddress refused: ", 0), 0u) << capture.Lines()[0];
         // Refusal happens before anything is started, so there is nothing to wait for.
         EXPECT_FALSE(fs::exists(record));
+    }
+}
+
+TEST_F(OpenAddressViaFakeOpener, MarketAddressOpensTheStorePage) {
+    const fs::path record = NewRecord();
+    ASSERT_TRUE(device_.OpenAddress("market://details?id=com.example.wakeup&referrer=a%3Db"));
+    EXPECT_EQ(WaitForRecord(record),
+              "1\nhttps://play.google.com/store/apps/details?id=com.example.wakeup&referrer=a%3Db");
+}
+
+TEST(StorePageFor, MapsOnlyPlainStoreLinks) {
+    const std::string page = "https://play.google.com/store/apps/details?id=";
+    struct Case {
+        std::string address, page;  // page "" when refused
+    };
+    const Case cases[] = {
+        {"market://details?id=com.example.wakeup", page + "com.example.wakeup"},
+        {"MARKET://details?id=com.Example_2.a", page + "com.Example_2.a"},
+        {"market://details?referrer=utm_source%3Dx%26y%3D1&id=com.example.app",
+         page + "com.example.app&referrer=utm_source%3Dx%26y%3D1"},
+        // Raw reserved, space and control bytes in the referrer are encoded, never passed on.
+        {"market://details?id=a.b&referrer=x y/?\x01%zz%4",
+         page + "a.b&referrer=x%20y%2F%3F%01%25zz%254"},
+        {"market://details?id=a.b&referrer=", page + "a.b&referrer="},
+        {"market://details?id=a.b&hl=en&launch=true", page + "a.b"},
+        {"market://details?id=", ""},
+        {"market://details?referrer=x", ""},
+        {"market://details?", ""},
+        {"market://details", ""},
+        {"market://search?q=wakeup", ""},
+        {"market://details/?id=a.b", ""},
+        {"https://details?id=a.b", ""},
+        {"market:", ""},
+        {"", ""},
+        {"market://details?id=wakeup", ""},  // one name is not a package
+        {"market://details?id=a..b", ""},
+        {"market://details?id=.a.b", ""},
+        {"market://details?id=a.b.", ""},
+        {"market://details?id=a.1b", ""},
+        {"market://details?id=a.b%26x", ""},
+        {"market://details?id=a.b/../c", ""},
+        {"market://details?id=a.b c", ""},
+        {"market://details?id=a.b\nc", ""},
+        {std::string("market://details?id=a.b\0c", 25), ""},
+        {"market://details?id=a.b;rm", ""},
+        {"market://details?id=a.b&id=c.d", ""},
+        {"market://details?id=a.b&referrer=x&referrer=y", ""},
+        {"market://details?id=a.b#frag", ""},
+        {"market://details?id=a.b" + std::string(300, 'c'), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.address));
+        std::string why;
+        EXPECT_EQ(wk::StorePageFor(c.address, why), c.page);
+        EXPECT_EQ(why.empty(), !c.page.empty()) << why;
     }
 }
 

@@ -36,7 +36,108 @@ bool HasControlCharacter(std::string_view s) {
     return false;
 }
 
+bool IsMarket(std::string_view address) {
+    std::string scheme;
+    for (char c : address.substr(0, 7)) scheme += Lower(c);
+    return scheme == "market:";
+}
+
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsHex(char c) {
+    return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f');
+}
+
+// An Android package name: at least two dot-separated names, each a letter then letters,
+// digits or '_'. Anything else could smuggle a path or another parameter into the page address.
+bool IsPackageName(std::string_view id) {
+    if (id.empty() || id.size() > 255) return false;
+    int names = 0;
+    std::size_t start = 0;
+    while (start <= id.size()) {
+        std::size_t end = id.find('.', start);
+        if (end == std::string_view::npos) end = id.size();
+        const std::string_view name = id.substr(start, end - start);
+        if (name.empty() || !IsLetter(name.front())) return false;
+        for (char c : name)
+            if (!IsLetter(c) && !IsDigit(c) && c != '_') return false;
+        ++names;
+        start = end + 1;
+    }
+    return names >= 2;
+}
+
+// Percent-encodes what is not unreserved, leaving existing %XX escapes (and '+') as they are.
+std::string KeepEncoded(std::string_view value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        const bool escape =
+            c == '%' && i + 2 < value.size() && IsHex(value[i + 1]) && IsHex(value[i + 2]);
+        if (IsLetter(c) || IsDigit(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '+' ||
+            escape) {
+            out += c;
+        } else {
+            const auto b = static_cast<unsigned char>(c);
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string StorePageFor(std::string_view address, std::string& why) {
+    why.clear();
+    constexpr std::string_view kPrefix = "market://details?";
+    if (!IsMarket(address) || address.substr(7, kPrefix.size() - 7) != kPrefix.substr(7)) {
+        why = "not a market://details? address";
+        return {};
+    }
+    std::string_view query = address.substr(kPrefix.size());
+    if (query.find('#') != std::string_view::npos) {
+        why = "store address has a fragment";
+        return {};
+    }
+    std::string_view id, referrer;
+    bool haveId = false, haveReferrer = false;
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view param = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+        const std::size_t eq = param.find('=');
+        const std::string_view name = param.substr(0, eq);
+        const std::string_view value =
+            eq == std::string_view::npos ? std::string_view{} : param.substr(eq + 1);
+        if (name == "id" || name == "referrer") {
+            bool& seen = name == "id" ? haveId : haveReferrer;
+            if (seen) {
+                why = "store address names " + std::string(name) + " twice";
+                return {};
+            }
+            seen = true;
+            (name == "id" ? id : referrer) = value;
+        }
+    }
+    if (!haveId) {
+        why = "store address has no id";
+        return {};
+    }
+    if (!IsPackageName(id)) {
+        why = "store address id is not a package name";
+        return {};
+    }
+    std::string page = "https://play.google.com/store/apps/details?id=" + std::string(id);
+    if (haveReferrer) page += "&referrer=" + KeepEncoded(referrer);
+    return page;
+}
 
 std::string CheckAddress(std::string_view address) {
     if (address.empty()) return "empty address";
@@ -64,7 +165,15 @@ bool OpenAddressWith(const std::string& opener, std::string_view address) {
         Log::Write("OpenAddress refused: " + why);
         return false;
     }
-    const std::string arg(address);
+    std::string arg(address);
+    if (IsMarket(address)) {
+        std::string why;
+        arg = StorePageFor(address, why);
+        if (arg.empty()) {
+            Log::Write("OpenAddress refused: " + why);
+            return false;
+        }
+    }
     std::vector<char*> argv = {const_cast<char*>(opener.c_str()), const_cast<char*>(arg.c_str()),
                                nullptr};
 

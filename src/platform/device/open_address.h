@@ -11,8 +11,16 @@ namespace wk {
 // (http and https with a host), no control characters, no leading '-'.
 std::string CheckAddress(std::string_view address);
 
+// A desktop has no store app: the https store page a market://details?id=PKG[&referrer=R]
+// address stands for, id first and the referrer kept percent-encoded (what is not already
+// encoded is encoded). The store app's other parameters mean nothing to the page and are dropped.
+// "" when the address is not such a link or the id is not a plain package name (dot-separated
+// names of letters, digits and '_', each starting with a letter); `why` then says why.
+std::string StorePageFor(std::string_view marketAddress, std::string& why);
+
 // Checks the address and starts `opener` (looked up on PATH) with it as the only argument.
-// Does not wait for the opener. False, with one log line, when refused or not started.
+// A market: address opens its https store page instead. Does not wait for the opener. False, with
+// one log line, when refused or not started.
 bool OpenAddressWith(const std::string& opener, std::string_view address);
 
 }  // namespace wk
