@@ -3,8 +3,9 @@
 // by the analytics and attribution services and read back by tests and tools.
 //
 // A line is {"time":"YYYY-MM-DD HH:MM:SS","service":..,"event":..,"params":{..}}. Each line
-// goes out in one write(2) on an O_APPEND descriptor, so a killed process leaves whole lines
-// behind; a reader still skips a line that is torn (power loss) or damaged.
+// goes out in one write(2) on an O_APPEND descriptor, so lines never interleave and a kill can
+// cut only the last one short (Linux stops a write at a page for SIGKILL). The next append
+// starts a fresh line after such a fragment, and readers skip it.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
