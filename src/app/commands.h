@@ -18,6 +18,8 @@ struct CommonOptions {
     bool frameStats = false;
     // Window runs: quit once a frame showing the main menu is presented (start-up timing).
     bool quitAfterMainMenu = false;
+    // A deferred deep link for the attribution service, as a store install would hand over.
+    std::string deepLink;
 };
 
 struct RunOptions {

@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
         "Quit once the first frame of the main menu is presented (start-up timing)";
     app.add_flag("--frame-stats", common.frameStats, frameStatsHelp);
     app.add_flag("--quit-after-main-menu", common.quitAfterMainMenu, quitAfterMenuHelp);
+    const char* deepLinkHelp = "A deferred deep link handed to the attribution service";
+    app.add_option("--deep-link", common.deepLink, deepLinkHelp);
     std::string level;
     app.add_option("--level", level,
                    "Play one level on its own, e.g. Level_1_1 (default: the whole game)");
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
     runCmd->add_flag("--verbose", common.verbose, verboseHelp);
     runCmd->add_flag("--frame-stats", common.frameStats, frameStatsHelp);
     runCmd->add_flag("--quit-after-main-menu", common.quitAfterMainMenu, quitAfterMenuHelp);
+    runCmd->add_option("--deep-link", common.deepLink, deepLinkHelp);
     runCmd->add_option("--trace", run.trace,
                        "Headless level runs: print this object's position and velocity as it goes");
     // Hidden: a look at the window build from scripts (--screenshot-after SECONDS PATH).

@@ -12,12 +12,14 @@
 #include "level/runner/level_run.h"
 #include "menus/menu_manager.h"
 #include "platform/core/engine.h"
+#include "platform/core/load_error.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/frame_pacer.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_cache.h"
+#include "platform/sdk/services.h"
 
 namespace app {
 namespace {
@@ -104,6 +106,19 @@ class FrameStats {
     std::vector<double> ms_;
 };
 
+// The phone-service stand-ins serve the game, not a level played alone (nor the solver's).
+bool OpenServices(wk::Engine& engine, const RunOptions& o, const CommonOptions& common) {
+    if (IsLevelName(o.scene)) return true;
+    try {
+        wk::Services::Of(engine).OpenForGame(common.deepLink);
+        return true;
+    } catch (const wk::LoadError& e) {
+        std::cerr << "wakeup: " << e.what() << "\n";
+        wk::Log::Write(e.what());
+        return false;
+    }
+}
+
 // F11: full screen on the desktop's own resolution, and back.
 void ToggleFullscreen(SDL_Window* window) {
     if (!window) return;
@@ -118,6 +133,7 @@ void ToggleFullscreen(SDL_Window* window) {
 int RunWindow(const RunOptions& o, const CommonOptions& common, const TapScript& script) {
     wk::Engine engine(std::make_unique<wk::SystemClock>());
     engine.prefs().Open(wk::Prefs::DefaultFile());  // the player's saves
+    if (!OpenServices(engine, o, common)) return 1;
     for (auto& d : o.sceneDirs) engine.AddSceneDir(d);
     // Before the window: a misspelt name is the thing to mend first.
     if (!SceneFound(engine, o.scene)) return 1;
@@ -223,6 +239,7 @@ int Run(const RunOptions& o, const CommonOptions& common) {
     if (!o.headless) return RunWindow(o, common, *script);
     wk::Engine engine;  // virtual clock: every headless run is repeatable
     engine.prefs().Open(wk::Prefs::DefaultFile());
+    if (!OpenServices(engine, o, common)) return 1;
     for (auto& d : o.sceneDirs) engine.AddSceneDir(d);
     if (!LoadFirstScene(engine, o.scene)) return 1;
     return PlayScript(engine, *script, o.seconds) ? 0 : 1;
