@@ -6,6 +6,7 @@
 #include "level/level_context.h"
 #include "level/universe.h"
 #include "menus/game_menu.h"
+#include "services/firebase_manager.h"
 
 int CountdownLength(int timer, bool insideGame, int currentLevel, bool ab1, bool ab2) {
     if (insideGame) timer += currentLevel < 16 ? 2 : 1;
@@ -17,8 +18,9 @@ int CountdownLength(int timer, bool insideGame, int currentLevel, bool ab1, bool
 void LevelTimer::Awake() {
     ani = gameObject().GetComponent<wk::Animator>();
     text = gameObject().GetComponentInChildren<wk::Text>();
-    // with the remote configuration: ab1/ab2 from FirebaseManager::instance (absent: false).
-    bool ab1 = false, ab2 = false;
+    // The remote experiment flags; without the remote configuration both count as false.
+    const FirebaseManager* remote = FirebaseManager::instance.get();
+    const bool ab1 = remote && remote->ab1, ab2 = remote && remote->ab2;
     int currentLevel = InsideGame() ? GameManager::instance->currentLevel : 0;
     timer = CountdownLength(timer, InsideGame(), currentLevel, ab1, ab2);
     Universe* u = Universe::instance.get();

@@ -11,6 +11,7 @@
 #include "platform/core/event.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
+#include "services/firebase_manager.h"
 #include "sound/sound_manager.h"
 
 namespace {
@@ -51,9 +52,11 @@ void Universe::Awake() {
         if (wk::GameObject* item = bar->item.get()) item->SetActive(false);
         if (wk::GameObject* timer = bar->timer.get()) timer->SetActive(false);
     }
-    // with the analytics:
-    //   FirebaseManager::instance->StartLevel(LevelText(currentStage, currentLevel));
-    //   stage 1 level 1: FirebaseManager::instance->TutorialStart();
+    if (FirebaseManager* analytics = FirebaseManager::instance.get()) {
+        const GameManager& g = *GameManager::instance;
+        analytics->StartLevel(LevelText(g.currentStage, g.currentLevel));
+        if (g.currentStage == 1 && g.currentLevel == 1) analytics->TutorialStart();
+    }
 }
 
 void Universe::Start() {
@@ -131,9 +134,10 @@ void Universe::Update() {
         stateDone = true;
         ReportOutcome({LevelOutcome::Kind::Lose});
         if (InsideGame()) {
-            // with the analytics:
-            //   FirebaseManager::instance->LoseLevel(LevelText(currentStage, currentLevel));
-            GameManager::instance->ads_Restart();
+            GameManager& g = *GameManager::instance;
+            if (FirebaseManager* analytics = FirebaseManager::instance.get())
+                analytics->LoseLevel(LevelText(g.currentStage, g.currentLevel));
+            g.ads_Restart();
         } else {
             Restart();
         }

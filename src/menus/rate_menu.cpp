@@ -1,10 +1,22 @@
 #include "menus/rate_menu.h"
 
+#include "flow/game_manager.h"
 #include "flow/progress.h"
 #include "level/universe.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs.h"
+#include "services/analytics_manager.h"
 #include "sound/sound_manager.h"
+
+namespace {
+
+// The prompt's events carry the level being played (0 outside a game).
+void SendLevelEvent(const std::string& name) {
+    const GameManager* g = GameManager::instance.get();
+    AnalyticsManager::Send(name, {{"Level", std::int64_t{g ? g->currentLevel : 0}}});
+}
+
+}  // namespace
 
 void RateMenu::Describe(wk::TypeBuilder<RateMenu>& t) {
     DescribeMenu(t);
@@ -38,12 +50,12 @@ void RateMenu::BT_OK() {
     // with the links manager: LinksManager.RateIt()
     BT_Close();
     goToRateIt = true;
-    // with the analytics: AnalyticsManager.Send("Rate Menu CANCEL", "Level", currentLevel)
+    SendLevelEvent("Rate Menu CANCEL");
 }
 
 void RateMenu::BT_Close() {
     goToRateIt = false;
-    // with the analytics: AnalyticsManager.Send("Rate Menu OK", "Level", currentLevel)
+    SendLevelEvent("Rate Menu OK");
     SoundManager::Click();
     Close();
     engine().time().timeScale = 1;
@@ -61,7 +73,7 @@ void RateMenu::OnApplicationPause(bool paused) {
     std::optional<wk::DateTime> left = wk::DateTime::Parse(prefs.GetString(kRateTimeKey));
     if (left && engine().WallNow().SecondsSince(*left) > kRatedAfterSeconds) {
         Progress::Rated(true);
-        // with the analytics: AnalyticsManager.Send("Rate Menu OK Rated", "Level", currentLevel)
+        SendLevelEvent("Rate Menu OK Rated");
     }
 }
 

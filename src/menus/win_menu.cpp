@@ -7,6 +7,7 @@
 #include "menus/game_menu.h"
 #include "menus/menu_manager.h"
 #include "platform/core/engine.h"
+#include "services/firebase_manager.h"
 #include "sound/sound_manager.h"
 
 namespace {
@@ -14,6 +15,8 @@ namespace {
 constexpr double kAwardStep = 0.5;  // seconds of real time between award checks
 constexpr double kBurstLife = 2;    // seconds of real time
 constexpr int kStage1Tutorial = 4;  // levels 1-4 of stage 1: no offer, one star is perfect
+// The shipped scene's "firstTimeAdsInLevel", for a game without the remote configuration.
+constexpr int kFirstTimeAdsInLevel = 3;
 
 struct AwardRow {
     const char* name;
@@ -59,7 +62,6 @@ void WinMenu::Describe(wk::TypeBuilder<WinMenu>& t) {
         .Setting("star1", &WinMenu::star1)
         .Setting("star2", &WinMenu::star2)
         .Setting("star3", &WinMenu::star3)
-        .Setting("firstTimeAdsInLevel", &WinMenu::firstTimeAdsInLevel)
         .Op("ShowStar", &WinMenu::ShowStar)
         .Op("GetOneMoreStar", &WinMenu::GetOneMoreStar)
         .Op("BT_OneMoreStar", &WinMenu::BT_OneMoreStar)
@@ -120,9 +122,14 @@ void WinMenu::Show() {
         label->SetText(LocalisationManager::GetValue(TextKey(countOfStars, stage, level)));
     if (countOfStars < 3) ShowOneMoreStarMenu();
 
-    // with the analytics: FirebaseManager::instance->FinishLevel(LevelText(stage, level)) with
-    //   at least one star, else ->SkipLevel(LevelText(stage, level)); after stage 1 level 10
-    //   also ->TutorialFinish().
+    if (FirebaseManager* analytics = FirebaseManager::instance.get()) {
+        // A skip arrives with no star at all.
+        if (countOfStars > 0)
+            analytics->FinishLevel(LevelText(stage, level));
+        else
+            analytics->SkipLevel(LevelText(stage, level));
+        if (stage == 1 && level == 10) analytics->TutorialFinish();
+    }
     Save(StarFlags(countOfStars));
     StartRoutine(CheckAwards());
 }
@@ -188,7 +195,9 @@ void WinMenu::BT_NextLevel() {
     SoundManager::Click();
     GameManager* g = GameManager::instance.get();
     if (!g) return;
-    if (NextAsksForInterstitial(g->currentStage, g->currentLevel, firstTimeAdsInLevel)) {
+    const FirebaseManager* remote = FirebaseManager::instance.get();
+    const int firstTime = remote ? remote->firstTimeAdsInLevel : kFirstTimeAdsInLevel;
+    if (NextAsksForInterstitial(g->currentStage, g->currentLevel, firstTime)) {
         // with the ads manager: AdsManager::instance->ShowInterstitial(AdsState::Next), whose
         //   next event calls ads_Next.
     }

@@ -8,8 +8,7 @@
 // animator runs on real time (game time is 0 while it is up) and calls ShowStar 1, 2, 3.
 //
 //   {"type": "WinMenu", "congratulationText": "./Title/Text", "oneMoreStarMenu": "./OneMoreStar",
-//    "burst_fx": "./Burst", "star1": "./Stars/Star1", "star2": ..., "star3": ...,
-//    "firstTimeAdsInLevel": 3}
+//    "burst_fx": "./Burst", "star1": "./Stars/Star1", "star2": ..., "star3": ...}
 #include <array>
 #include <string>
 #include <vector>
@@ -29,9 +28,6 @@ class WinMenu : public Menu {
     bool isStar1 = false, isStar2 = false, isStar3 = false;  // written before Show
     std::vector<wk::Handle<wk::GameObject>> fxs;             // bursts since the last clean-up
     int countOfStars = 0;
-    // Stage 1 levels up to this one go on without an interstitial. A remote value once the game
-    // has remote configuration.
-    int firstTimeAdsInLevel = 3;
     // The awards the last check found, in order; the achievements service takes the reports.
     std::vector<std::string> awardsReported;
 
@@ -48,7 +44,7 @@ class WinMenu : public Menu {
     // totals[0]: stars of all stages; totals[1..4]: of each stage.
     static std::vector<std::string> AwardsHeld(int stage, int level,
                                                const std::array<int, 5>& totals);
-    // Next asks for an interstitial, except early in stage 1.
+    // Next asks for an interstitial, except early in stage 1 (the remote "firstTimeAdsInLevel").
     static bool NextAsksForInterstitial(int stage, int level, int firstTimeAdsInLevel);
 
     void Show() override;
