@@ -130,6 +130,17 @@ TEST_F(RemoteConfigTest, AnUnreachableAddressFailsAndIsLogged) {
     EXPECT_TRUE(Logged("remote config: http://127.0.0.1:1/config: "));
 }
 
+TEST_F(RemoteConfigTest, AFetchWhoseClientGoesAwayIsCancelled) {
+    RemoteConfig& remote = Remote({{"address", server.Url("/stall")}});
+    auto fetch = remote.Fetch(0);
+    engine.Frame();
+    wk::Services::Of(engine).SetHttpLimits({});  // a new client: transfers in flight end
+    ASSERT_TRUE(Await(fetch));
+    EXPECT_EQ(fetch->Outcome(), TaskOutcome::Cancelled);
+    EXPECT_EQ(remote.Info().lastFetchStatus, LastFetchStatus::Failure);
+    EXPECT_TRUE(Logged("fetch cancelled"));
+}
+
 TEST_F(RemoteConfigTest, AWronglyTypedKeyKeepsItsDefaultAndTheOthersApply) {
     server.Serve(R"({"count": "five", "delay": 1.5, "ads": false, "typeDelay": {"x": 1},
                      "big": 18446744073709551615})");
