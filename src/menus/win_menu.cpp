@@ -96,6 +96,11 @@ bool WinMenu::NextAsksForInterstitial(int stage, int level, int firstTime) {
     return !(stage == 1 && level <= firstTime);
 }
 
+int WinMenu::FirstTimeAdsInLevel() {
+    const FirebaseManager* remote = FirebaseManager::instance.get();
+    return remote ? remote->firstTimeAdsInLevel : kFirstTimeAdsInLevel;
+}
+
 void WinMenu::Show() {
     Menu::Show();
     engine().time().timeScale = 0;
@@ -195,9 +200,7 @@ void WinMenu::BT_NextLevel() {
     SoundManager::Click();
     GameManager* g = GameManager::instance.get();
     if (!g) return;
-    const FirebaseManager* remote = FirebaseManager::instance.get();
-    const int firstTime = remote ? remote->firstTimeAdsInLevel : kFirstTimeAdsInLevel;
-    if (NextAsksForInterstitial(g->currentStage, g->currentLevel, firstTime)) {
+    if (NextAsksForInterstitial(g->currentStage, g->currentLevel, FirstTimeAdsInLevel())) {
         // with the ads manager: AdsManager::instance->ShowInterstitial(AdsState::Next), whose
         //   next event calls ads_Next.
     }

@@ -46,6 +46,8 @@ class WinMenu : public Menu {
                                                const std::array<int, 5>& totals);
     // Next asks for an interstitial, except early in stage 1 (the remote "firstTimeAdsInLevel").
     static bool NextAsksForInterstitial(int stage, int level, int firstTimeAdsInLevel);
+    // The remote "firstTimeAdsInLevel"; the shipped scene's value without remote configuration.
+    static int FirstTimeAdsInLevel();
 
     void Show() override;
     void Hide() override;

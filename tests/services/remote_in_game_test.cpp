@@ -77,6 +77,17 @@ TEST_F(RemoteInLevel, ASkipWithNoStarAtStage2Level7ReportsASkipAndNoFinish) {
     EXPECT_EQ(Events(), (std::vector<std::string>{"login", "Level_2_7_Start", "Level_2_7_Skip"}));
 }
 
+TEST_F(RemoteInLevel, TheFirstLevelsGateReadsTheRemoteValueElseTheShippedOne) {
+    StartMain();
+    EXPECT_EQ(WinMenu::FirstTimeAdsInLevel(), 3);
+    FirebaseManager::instance->firstTimeAdsInLevel = 7;
+    EXPECT_EQ(WinMenu::FirstTimeAdsInLevel(), 7);
+    FirebaseManager::instance->firstTimeAdsInLevel = 1;
+    engine.Destroy(&FirebaseManager::instance->gameObject());
+    EXPECT_FALSE(FirebaseManager::instance);
+    EXPECT_EQ(WinMenu::FirstTimeAdsInLevel(), 3);
+}
+
 class RemoteMainScene : public screentest::MainSceneTest {};
 
 TEST_F(RemoteMainScene, TheRatingPromptsEventsCarryTheLevel) {
