@@ -86,6 +86,14 @@ TEST_F(RemoteConfigTest, AGoodDocumentIsReadAfterActivationAndAbsentKeysKeepThei
     EXPECT_EQ(remote.GetInt("nothing"), 0);
     engine.Frame();
     EXPECT_EQ(activation->Outcome(), TaskOutcome::Completed);
+
+    // Fresh enough for a cache lifetime of an hour: no new request; a lifetime of 0 asks again.
+    auto cached = remote.Fetch(3600);
+    ASSERT_TRUE(Await(cached));
+    EXPECT_EQ(cached->Outcome(), TaskOutcome::Completed);
+    EXPECT_EQ(server.Requests(), 1);
+    ASSERT_TRUE(Await(remote.Fetch(0)));
+    EXPECT_EQ(server.Requests(), 2);
 }
 
 TEST_F(RemoteConfigTest, AFailedFetchEndsWithinTheLimitsIsLoggedAndTheDefaultsStay) {
