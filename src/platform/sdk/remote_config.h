@@ -154,7 +154,4 @@ struct RemoteDocument {
 };
 RemoteDocument ParseRemoteDocument(std::string_view text, const RemoteValues& defaults);
 
-// The address as it may be logged: no user name or password, no query or fragment.
-std::string LoggableAddress(std::string_view address);
-
 }  // namespace wk

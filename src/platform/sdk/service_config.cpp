@@ -10,6 +10,7 @@
 #include "platform/core/load_error.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
+#include "platform/net/loggable_address.h"
 
 namespace wk {
 namespace {
@@ -280,6 +281,11 @@ std::string ServiceConfig::Describe(std::string_view section, std::string_view n
     if (IsSecret(name))
         shown = s->value.is_string() && s->value.get_ref<const std::string&>().empty() ? "(empty)"
                                                                                        : "(secret)";
+    else if (s->value.is_string() &&
+             s->value.get_ref<const std::string&>().find("://") != std::string::npos)
+        // An address may carry a password or a token of its own.
+        shown = json(LoggableAddress(s->value.get_ref<const std::string&>()))
+                    .dump(-1, ' ', false, json::error_handler_t::replace);
     else
         // Replacing bad UTF-8 from the environment rather than throwing; controls are escaped.
         shown = s->value.dump(-1, ' ', false, json::error_handler_t::replace);

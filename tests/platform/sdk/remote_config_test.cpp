@@ -10,6 +10,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/net/loggable_address.h"
 #include "platform/sdk/analytics.h"
 #include "platform/sdk/services.h"
 #include "support/remote_config_server.h"

@@ -188,10 +188,13 @@ TEST_F(ServiceConfigFiles, BrokenShippedFileIsALoadErrorNamingFileAndPath) {
 TEST_F(ServiceConfigFiles, SecretsNeverReachTheLog) {
     const std::string secret = "s3cr3t-VALUE";
     Write(shipped_, R"({"ads": {"sdkKey": ")" + secret + R"(", "apiKEY": "", "authToken": "t",
-                     "unit": "u"}, "attribution": {"apiKey": "k"}})");
-    // Set in the user file, in the environment, and quoted inside broken text.
+                     "unit": "u"}, "attribution": {"apiKey": "k"},
+                     "remoteConfig": {"address": ""}})");
+    // Set in the user file, in the environment, quoted inside broken text, and inside an
+    // address's user part and query.
     Write(user_, R"({"ads": {"authToken": ")" + secret + R"("}, "attribution": {"apiKey": ")" +
-                     secret + R"("}})");
+                     secret + R"("}, "remoteConfig": {"address": "https://me:)" + secret +
+                     R"(@example.org/rc.json?token=)" + secret + R"("}})");
     Env("WAKEUP_ADS_SDK_KEY", secret);
     wk::Log::Capture capture;
     wk::Log::Quiet quiet;
@@ -208,6 +211,8 @@ TEST_F(ServiceConfigFiles, SecretsNeverReachTheLog) {
     Load();
     ASSERT_GE(capture.Lines().size(), 5u);
     EXPECT_TRUE(capture.Contains("Services: ads.sdkKey = (secret) (WAKEUP_ADS_SDK_KEY)"));
+    EXPECT_TRUE(capture.Contains(
+        R"(Services: remoteConfig.address = "https://example.org/rc.json?…" (user file))"));
     for (const std::string& line : capture.Lines())
         EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
