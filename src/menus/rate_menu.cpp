@@ -4,6 +4,7 @@
 #include "level/universe.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs.h"
+#include "services/links_manager.h"
 #include "sound/sound_manager.h"
 
 void RateMenu::Describe(wk::TypeBuilder<RateMenu>& t) {
@@ -35,7 +36,7 @@ void RateMenu::CheckTimer() {
 }
 
 void RateMenu::BT_OK() {
-    // with the links manager: LinksManager.RateIt()
+    if (LinksManager* links = LinksManager::instance.get()) links->RateIt();
     BT_Close();
     goToRateIt = true;
     // with the analytics: AnalyticsManager.Send("Rate Menu CANCEL", "Level", currentLevel)
