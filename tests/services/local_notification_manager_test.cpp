@@ -62,7 +62,7 @@ TEST_F(RemindersTest, GoingToTheBackgroundSchedulesOneSetAndComingBackCancelsIt)
     auto engine = Run(entries);
     EXPECT_TRUE(Delays(*engine).empty()) << "none while the game is in front";
     engine->SetAppPaused(true);
-    EXPECT_EQ(Delays(*engine), (std::vector<double>{2 * 86400, 604800, 30, 3 * 3600}));
+    ASSERT_EQ(Delays(*engine), (std::vector<double>{2 * 86400, 604800, 30, 3 * 3600}));
     const auto& list = LocalNotifications::Of(*engine).scheduled();
     EXPECT_EQ(list[2].content.title, "C");
     EXPECT_EQ(list[2].content.text, "c") << "the Android text";
