@@ -31,13 +31,15 @@ class Engine;
 
 using DeepLinkData = std::map<std::string, std::string>;
 
-// The deep-link data for `url` (see above); `why` says why the URL was refused, or is emptied.
+// What a deep link may hold: past these a URL is refused or a parameter dropped.
 struct DeepLinkLimits {
     static constexpr std::size_t kMaxUrl = 2048;
     static constexpr std::size_t kMaxParams = 16;
     static constexpr std::size_t kMaxName = 64;
     static constexpr std::size_t kMaxValue = 512;
 };
+
+// The deep-link data for `url` (see above); `why` says why the URL was refused, or is emptied.
 DeepLinkData DeepLinkDataFor(std::string_view url, bool firstSession, std::string& why);
 
 enum class AppStore { Unspecified, GooglePlay };
