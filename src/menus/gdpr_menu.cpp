@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs.h"
+#include "services/links_manager.h"
 #include "sound/sound_manager.h"
 
 void GDPRMenu::Describe(wk::TypeBuilder<GDPRMenu>& t) {
@@ -28,12 +29,12 @@ void GDPRMenu::BT_Ok() {
 
 void GDPRMenu::BT_Terms() {
     SoundManager::Click();
-    // with the links manager: LinksManager.TermsConditions()
+    if (LinksManager* links = LinksManager::instance.get()) links->TermsConditions();
 }
 
 void GDPRMenu::BT_Privacy() {
     SoundManager::Click();
-    // with the links manager: LinksManager.PrivacyPolicy()
+    if (LinksManager* links = LinksManager::instance.get()) links->PrivacyPolicy();
 }
 
 WK_COMPONENT(GDPRMenu)

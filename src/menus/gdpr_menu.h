@@ -4,8 +4,7 @@
 //
 //   {"type": "GDPRMenu"}
 //
-// Buttons (direct children): BT_Ok; BT_Terms and BT_Privacy laid out inactive until the links
-// manager exists.
+// Buttons (direct children): BT_Ok, BT_Terms and BT_Privacy (the publisher's pages).
 #include "menus/menu.h"
 
 class GDPRMenu : public Menu {

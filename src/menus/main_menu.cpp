@@ -2,6 +2,7 @@
 
 #include "flow/background.h"
 #include "menus/menu_manager.h"
+#include "services/links_manager.h"
 #include "sound/sound_manager.h"
 
 void MainMenu::Describe(wk::TypeBuilder<MainMenu>& t) {
@@ -49,7 +50,7 @@ void MainMenu::sh_BT_PlayGame() {
 
 void MainMenu::BT_Facebook() {
     SoundManager::Click();
-    // with the links manager: LinksManager.Facebook()
+    if (LinksManager* links = LinksManager::instance.get()) links->Facebook();
     // with the achievements service: the timed report of "Follower" after 1.5 s
 }
 
@@ -65,7 +66,7 @@ void MainMenu::BT_Settings() {
 
 void MainMenu::BT_MoreGames() {
     SoundManager::Click();
-    // with the links manager: LinksManager.MoreGames()
+    if (LinksManager* links = LinksManager::instance.get()) links->MoreGames();
 }
 
 void MainMenu::BT_Score() {

@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs.h"
 #include "services/analytics_manager.h"
+#include "services/links_manager.h"
 #include "sound/sound_manager.h"
 
 namespace {
@@ -47,7 +48,7 @@ void RateMenu::CheckTimer() {
 }
 
 void RateMenu::BT_OK() {
-    // with the links manager: LinksManager.RateIt()
+    if (LinksManager* links = LinksManager::instance.get()) links->RateIt();
     BT_Close();
     goToRateIt = true;
     SendLevelEvent("Rate Menu CANCEL");

@@ -2,6 +2,7 @@
 
 #include "localisation/localisation_manager.h"
 #include "menus/menu_manager.h"
+#include "services/links_manager.h"
 #include "sound/sound_manager.h"
 
 void SettingsMenu::Describe(wk::TypeBuilder<SettingsMenu>& t) {
@@ -15,8 +16,10 @@ void SettingsMenu::Describe(wk::TypeBuilder<SettingsMenu>& t) {
         .Op("BT_Awards", &SettingsMenu::BT_Awards);
 }
 
-// The privacy button stays as laid out (hidden) until the links manager can open the page;
-// with the links manager: privacy->SetActive(true) at creation.
+void SettingsMenu::Awake() {
+    Menu::Awake();
+    if (wk::GameObject* button = privacy.get()) button->SetActive(true);
+}
 
 void SettingsMenu::BT_Close() {
     SoundManager::Click();
@@ -41,7 +44,7 @@ void SettingsMenu::BT_Credits() {
 
 void SettingsMenu::BT_Privacy() {
     SoundManager::Click();
-    // with the links manager: LinksManager.PrivacyPolicy()
+    if (LinksManager* links = LinksManager::instance.get()) links->PrivacyPolicy();
 }
 
 void SettingsMenu::BT_Awards() {

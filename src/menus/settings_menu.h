@@ -1,11 +1,12 @@
 #pragma once
 // The settings screen: language arrows, the music and sound switch, the way to the credits, and
-// the privacy page and the platform's achievements (both wait for their services).
+// the privacy page (its button made visible at creation) and the platform's achievements (which
+// waits for its service).
 //
 //   {"type": "SettingsMenu", "privacy": "./BT_Privacy"}
 //
-// Buttons (direct children): BT_LanguagePrev, BT_LanguageNext, BT_Credits, BT_Close; BT_Privacy
-// and BT_Awards laid out inactive.
+// Buttons (direct children): BT_LanguagePrev, BT_LanguageNext, BT_Credits, BT_Close, BT_Privacy;
+// BT_Awards laid out inactive.
 #include "menus/menu.h"
 #include "platform/core/object.h"
 
@@ -14,6 +15,7 @@ class SettingsMenu : public Menu {
     wk::Handle<wk::GameObject> privacy;  // the privacy-policy button
 
     static void Describe(wk::TypeBuilder<SettingsMenu>& t);
+    void Awake() override;
 
     void BT_Close();
     void BT_LanguageNext();

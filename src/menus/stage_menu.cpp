@@ -2,6 +2,7 @@
 
 #include "flow/background.h"
 #include "menus/behind_shutter.h"
+#include "services/links_manager.h"
 #include "sound/sound_manager.h"
 
 namespace {
@@ -40,13 +41,13 @@ void StageMenu::sh_BT_Back() {
 void StageMenu::BT_MoreGames() {
     if (!CanClick()) return;
     SoundManager::Click();
-    // with the links manager: LinksManager.MoreGames()
+    if (LinksManager* links = LinksManager::instance.get()) links->MoreGames();
 }
 
 void StageMenu::BT_Facebook() {
     if (!CanClick()) return;
     SoundManager::Click();
-    // with the links manager: LinksManager.Facebook()
+    if (LinksManager* links = LinksManager::instance.get()) links->Facebook();
 }
 
 WK_COMPONENT(StageMenu)

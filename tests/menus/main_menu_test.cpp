@@ -76,8 +76,8 @@ TEST_F(MainSceneTest, MainMenuButtonsOpenTheirScreensAndPlayGoesToTheStagesBehin
         EXPECT_TRUE(run.Shown("MainMenu"));
         run.Find(d.screen)->GetComponent<Menu>()->Hide();
     }
-    // The services' buttons are laid out but take no presses yet.
-    for (const char* waiting : {"BT_MoreGames", "BT_Facebook", "BT_Score", "BT_Awards"}) {
+    // The achievements service's buttons are laid out but take no presses yet.
+    for (const char* waiting : {"BT_Score", "BT_Awards"}) {
         SCOPED_TRACE(waiting);
         ASSERT_TRUE(run.Find(std::string("MainMenu/") + waiting));
         EXPECT_FALSE(run.Press(std::string("MainMenu/") + waiting));

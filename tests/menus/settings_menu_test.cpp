@@ -1,5 +1,5 @@
 // The settings screen: the language arrows, the way to the credits, closing through its
-// animation, and the privacy and achievements buttons that wait for their services.
+// animation, and the achievements button that waits for its service.
 #include "menus/settings_menu.h"
 
 #include "localisation/localisation_manager.h"
@@ -28,7 +28,6 @@ TEST_F(MainSceneTest, SettingsStepThroughTheLanguagesAndLeadToTheCredits) {
     EXPECT_EQ(LocalisationManager::CurLang(), first);
     EXPECT_EQ(code.text, firstCode);
 
-    EXPECT_FALSE(run.Press("SettingsMenu/BT_Privacy"));
     EXPECT_FALSE(run.Press("SettingsMenu/BT_Awards"));
 
     ASSERT_TRUE(run.Press("SettingsMenu/BT_Credits"));
