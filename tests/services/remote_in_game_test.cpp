@@ -18,9 +18,11 @@
 
 namespace {
 
+// The analytics events of the log (the attribution service writes there too).
 std::vector<std::string> EventNames(const std::filesystem::path& file) {
     std::vector<std::string> names;
-    for (const wk::LoggedEvent& e : wk::ReadEvents(file)) names.push_back(e.name);
+    for (const wk::LoggedEvent& e : wk::ReadEvents(file))
+        if (e.service == "analytics") names.push_back(e.name);
     return names;
 }
 
@@ -169,12 +171,10 @@ TEST_F(RemoteMainScene, ARunThroughTheWinOfLevel1LogsItsEventsInOrder) {
     ASSERT_TRUE(press("WinMenu/BT_Next"));
     ASSERT_TRUE(runUntil(5, [&] { return engine.FindScene("Level_1_2") && uncovered(); }));
 
-    const std::vector<wk::LoggedEvent> events = wk::ReadEvents(dir / "events.jsonl");
     std::vector<std::string> names;
-    for (const wk::LoggedEvent& e : events) {
-        EXPECT_EQ(e.service, "analytics");
+    for (const wk::LoggedEvent& e : wk::ReadEvents(dir / "events.jsonl")) {
         EXPECT_FALSE(e.time.empty());
-        names.push_back(e.name);
+        if (e.service == "analytics") names.push_back(e.name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"login", "Level_1_1_Start", "tutorial_begin",
                                                "Level_1_1_Finish", "Level_1_2_Start"}));
