@@ -21,4 +21,5 @@ class SettingsMenu : public Menu {
     void BT_Credits();
     void BT_Privacy();
     void BT_Awards();
+    void BT_SignIn();
 };

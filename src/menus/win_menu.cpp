@@ -7,6 +7,7 @@
 #include "menus/game_menu.h"
 #include "menus/menu_manager.h"
 #include "platform/core/engine.h"
+#include "services/social_manager.h"
 #include "sound/sound_manager.h"
 
 namespace {
@@ -253,7 +254,8 @@ wk::Routine WinMenu::CheckAwards() {
         co_await wk::WaitRealSeconds(kAwardStep);
         if (!Holds(row, stage, level, totals)) continue;
         awardsReported.emplace_back(row.name);
-        // with the achievements service: SocialManager::instance->ReportAchievemnt(row.name);
+        if (SocialManager* social = SocialManager::instance.get())
+            social->ReportAchievemnt(row.name);
     }
 }
 

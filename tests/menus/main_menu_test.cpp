@@ -77,7 +77,7 @@ TEST_F(MainSceneTest, MainMenuButtonsOpenTheirScreensAndPlayGoesToTheStagesBehin
         run.Find(d.screen)->GetComponent<Menu>()->Hide();
     }
     // The services' buttons are laid out but take no presses yet.
-    for (const char* waiting : {"BT_MoreGames", "BT_Facebook", "BT_Score", "BT_Awards"}) {
+    for (const char* waiting : {"BT_MoreGames", "BT_Facebook"}) {
         SCOPED_TRACE(waiting);
         ASSERT_TRUE(run.Find(std::string("MainMenu/") + waiting));
         EXPECT_FALSE(run.Press(std::string("MainMenu/") + waiting));
