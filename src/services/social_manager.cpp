@@ -133,7 +133,13 @@ void SocialManager::BT_ShowAchievements() {
 }
 
 void SocialManager::BT_ShowLiderboard(const std::string& /*ID_board*/) {
-    if (SocialManager* m = instance.get()) m->Platform().ShowLeaderboard(m->bestScore_android);
+    SocialManager* m = instance.get();
+    if (!m) return;
+    // As with the achievements: signed out, the press signs in and the next one shows the board.
+    if (m->Platform().SignedIn())
+        m->Platform().ShowLeaderboard(m->bestScore_android);
+    else
+        m->StartRoutine(m->c_Authenticate(0.1));
 }
 
 bool SocialManager::SignedIn() {
