@@ -3,7 +3,10 @@
 // value, a line for an empty list and a close button. The service fills it; Close ends it.
 //
 //   {"type": "GamesPanel", "title": "./Title", "empty": "./Empty",
-//    "rows": ["./Rows/Row1", ...]}   each row holds Text children "Name" and "Value"
+//    "rows": ["./Rows/Row1", ...], "listTop": 150, "listHeight": 380, "rowWidth": 560,
+//    "maxRowHeight": 48}   each row holds Text children "Name" and "Value"
+// The rows in use are stacked down from listTop, sharing listHeight, so a short list keeps
+// roomy rows and a long one still fits.
 #include <string>
 #include <vector>
 
@@ -19,6 +22,10 @@ class GamesPanel : public Component {
     Handle<Text> title;
     Handle<GameObject> empty;
     std::vector<Handle<GameObject>> rows;
+    float listTop = 150;
+    float listHeight = 380;
+    float rowWidth = 560;
+    float maxRowHeight = 48;
 
     static void Describe(TypeBuilder<GamesPanel>& t);
 
