@@ -6,7 +6,8 @@
 //   {"type": "MainMenu", "repairedNotice": "./RepairedNotice"}
 //
 // Buttons (direct children): BT_Play → BT_PlayGame, BT_Settings, BT_RateIt, BT_Quit (the quit
-// prompt); BT_MoreGames, BT_Facebook, BT_Score and BT_Awards wait for the services.
+// prompt), BT_Score (the games service's leaderboard), BT_Awards (the awards screen);
+// BT_MoreGames and BT_Facebook's page wait for the links service.
 #include "menus/menu.h"
 #include "menus/progress_notice.h"
 

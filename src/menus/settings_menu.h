@@ -1,11 +1,12 @@
 #pragma once
-// The settings screen: language arrows, the music and sound switch, the way to the credits, and
-// the privacy page and the platform's achievements (both wait for their services).
+// The settings screen: language arrows, the music and sound switch, the way to the credits, the
+// privacy page (waiting for the links service) and the games service: a sign-in button until
+// the player is signed in, then its achievements.
 //
 //   {"type": "SettingsMenu", "privacy": "./BT_Privacy"}
 //
-// Buttons (direct children): BT_LanguagePrev, BT_LanguageNext, BT_Credits, BT_Close; BT_Privacy
-// and BT_Awards laid out inactive.
+// Buttons (direct children): BT_LanguagePrev, BT_LanguageNext, BT_Credits, BT_Close, the pair
+// BT_SignIn / BT_Awards (an AwardsButton shows one); BT_Privacy laid out inactive.
 #include "menus/menu.h"
 #include "platform/core/object.h"
 
