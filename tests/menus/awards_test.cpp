@@ -5,6 +5,7 @@
 #include "localisation/localisation_manager.h"
 #include "menus/award_gui.h"
 #include "menus/awards_menu.h"
+#include "menus/main_menu.h"
 #include "menus/main_scene_fixture.h"
 #include "platform/sdk/games_platform.h"
 #include "services/social_manager.h"
@@ -116,6 +117,41 @@ TEST_F(MainSceneTest, TheSettingsOfferASignInUntilThePlayerIsSignedIn) {
             EXPECT_TRUE(wk::GamesPlatform::Of(run.engine).panel());
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainSceneTest, FollowerCountsOneAndAHalfSecondsAfterTheFacebookButton) {
+    GameRun run(PrefsFile());
+    ASSERT_TRUE(run.Press("GDPRMenu/BT_Ok"));
+    // The button itself is laid out hidden until the links service opens the page.
+    run.Find("MainMenu")->GetComponent<MainMenu>()->BT_Facebook();
+    run.engine.RunFor(1.4);
+    EXPECT_EQ(run.Prefs().GetInt("Follower"), 0);
+    run.engine.RunFor(0.2);
+    EXPECT_EQ(run.Prefs().GetInt("Follower"), 1);
+}
+
+TEST_F(MainSceneTest, VietnameseAwardTextsUseTheBuiltInFont) {
+    GameRun run(PrefsFile());
+    LocalisationManager::SetLanguage("VI");
+    SocialManager::instance->ReportAchievemnt("Follower");
+    run.engine.Frame();
+    EXPECT_EQ(Popup(run).awardName->font, "Arial.ttf");
+    EXPECT_EQ(Popup(run).awardDescription->font, "Arial.ttf");
+    MenuManager::Show(run.Menus().awardsMenu);
+    auto* row =
+        run.engine.Find("Social/Canvas/AwardsMenu/Rows/Award14")->GetComponent<AwardInMenu>();
+    EXPECT_EQ(row->name->font, "Arial.ttf");
+    EXPECT_EQ(row->description->font, "Arial.ttf");
+    EXPECT_EQ(row->name->text, LocalisationManager::GetValue("award_Follower_name"));
+
+    MenuManager::Hide(run.Menus().awardsMenu);
+    LocalisationManager::SetLanguage("EN");
+    MenuManager::Show(run.Menus().awardsMenu);
+    EXPECT_EQ(row->name->font, LocalisationManager::instance->defaultFont);
 }
 
 }  // namespace
