@@ -8,6 +8,7 @@
 #include "level/universe.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
+#include "services/social_manager.h"
 
 void Alarmy::Awake() {
     rb = gameObject().GetComponent<wk::Body>();
@@ -70,7 +71,8 @@ void Alarmy::Die(int state, bool electrocuted) {
     isDead = true;
     if (Universe* u = Universe::instance.get()) u->canTap = false;
     if (electrocuted && InsideGame()) {
-        // inside the game: SocialManager::instance->ReportAchievemnt("Dogged");
+        if (SocialManager* social = SocialManager::instance.get())
+            social->ReportAchievemnt("Dogged");
     }
     if (rb) {
         rb->SetRotation(0);

@@ -3,13 +3,15 @@
 #include "level/level_context.h"
 #include "level/universe.h"
 #include "platform/core/engine.h"
+#include "services/social_manager.h"
 
 void Elements::OnTap() {
     Universe* u = Universe::instance.get();
     if (!u || u->firstTap) return;
     if (InsideGame()) {
-        // inside the game: SocialManager::instance->ReportAchievemnt("Breaker1"), then
-        //   "Breaker2", "Crusher1", "Crusher2", in this order.
+        if (SocialManager* social = SocialManager::instance.get())
+            for (const char* name : {"Breaker1", "Breaker2", "Crusher1", "Crusher2"})
+                social->ReportAchievemnt(name);
     }
     u->StartTimer();
     u->firstTap = true;
@@ -39,8 +41,8 @@ void Sand::OnTap() {
     Universe* u = Universe::instance.get();
     if (!u || !u->canTap) return;
     Elements::OnTap();
-    // with the achievements service (SocialManager::instance live, in either setting):
-    //   SocialManager::instance->ReportAchievemnt("Sand");
+    // Also when the level runs on its own beside an achievements service.
+    if (SocialManager* social = SocialManager::instance.get()) social->ReportAchievemnt("Sand");
     gameObject().SetActive(false);
     DoCloud(gameObject(), burst_fx);
     PlayLevelSfx("break_sand");

@@ -32,8 +32,8 @@ BackKey::Action BackKey::Decide(const MenuManager& m) {
     if (Shown(m.halfShutter) || Shown(m.gdprMenu)) return {};
     // Topmost first, in the canvas's drawing order.
     if (auto* quit = Shown(m.quitMenu)) return {quit, "BT_Cancel"};
-    for (auto* dialog :
-         {&m.debugMenu, &m.rateMenu, &m.informMenu, &m.skipMenu, &m.creditsMenu, &m.settingsMenu})
+    for (auto* dialog : {&m.debugMenu, &m.rateMenu, &m.informMenu, &m.skipMenu, &m.creditsMenu,
+                         &m.settingsMenu, &m.awardsMenu})
         if (auto* screen = Shown(*dialog)) return {screen, "BT_Close"};
     if (auto* win = Shown(m.winMenu)) return {win, "BT_Menu"};
     if (auto* pause = Shown(m.pauseMenu)) return {pause, "BT_UnPause"};

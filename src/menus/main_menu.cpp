@@ -3,6 +3,7 @@
 #include "flow/background.h"
 #include "menus/menu_manager.h"
 #include "services/links_manager.h"
+#include "services/social_manager.h"
 #include "sound/sound_manager.h"
 
 void MainMenu::Describe(wk::TypeBuilder<MainMenu>& t) {
@@ -51,7 +52,8 @@ void MainMenu::sh_BT_PlayGame() {
 void MainMenu::BT_Facebook() {
     SoundManager::Click();
     if (LinksManager* links = LinksManager::instance.get()) links->Facebook();
-    // with the achievements service: the timed report of "Follower" after 1.5 s
+    if (SocialManager* social = SocialManager::instance.get())
+        social->StartRoutine(social->c_ReportAchievemnt("Follower"));
 }
 
 void MainMenu::BT_RateIt() {
@@ -71,7 +73,7 @@ void MainMenu::BT_MoreGames() {
 
 void MainMenu::BT_Score() {
     SoundManager::Click();
-    // with the achievements service: SocialManager.BT_ShowLiderboard("")
+    SocialManager::BT_ShowLiderboard("");
 }
 
 void MainMenu::BT_Awards() {

@@ -6,8 +6,8 @@
 //   {"type": "MainMenu", "repairedNotice": "./RepairedNotice"}
 //
 // Buttons (direct children): BT_Play → BT_PlayGame, BT_Settings, BT_RateIt, BT_Quit (the quit
-// prompt), BT_MoreGames and BT_Facebook (the publisher's pages); BT_Score and BT_Awards wait for
-// their service.
+// prompt), BT_MoreGames and BT_Facebook (the publisher's pages), BT_Score (the games service's
+// leaderboard), BT_Awards (the awards screen).
 #include "menus/menu.h"
 #include "menus/progress_notice.h"
 

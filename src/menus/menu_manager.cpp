@@ -1,5 +1,6 @@
 #include "menus/menu_manager.h"
 
+#include "menus/award_gui.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 
@@ -25,6 +26,7 @@ void MenuManager::Describe(wk::TypeBuilder<MenuManager>& t) {
         .Setting("quitMenu", &MenuManager::quitMenu)
         .Setting("gdprMenu", &MenuManager::gdprMenu)
         .Setting("debugMenu", &MenuManager::debugMenu)
+        .Setting("awardGUI", &MenuManager::awardGUI)
         .Op("HalfShutter_Show", &MenuManager::HalfShutter_Show)
         .Op("HalfShutter_Hide", &MenuManager::HalfShutter_Hide);
 }

@@ -36,7 +36,6 @@ class MenuManager : public wk::Component {
     wk::Handle<Menu> quitMenu;
     wk::Handle<Menu> gdprMenu;
     wk::Handle<Menu> debugMenu;
-    // Bound in the scene once the award pop-up exists.
     wk::Handle<AwardGUI> awardGUI;
 
     static void Describe(wk::TypeBuilder<MenuManager>& t);

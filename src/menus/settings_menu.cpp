@@ -3,6 +3,7 @@
 #include "localisation/localisation_manager.h"
 #include "menus/menu_manager.h"
 #include "services/links_manager.h"
+#include "services/social_manager.h"
 #include "sound/sound_manager.h"
 
 void SettingsMenu::Describe(wk::TypeBuilder<SettingsMenu>& t) {
@@ -13,7 +14,8 @@ void SettingsMenu::Describe(wk::TypeBuilder<SettingsMenu>& t) {
         .Op("BT_LanguagePrev", &SettingsMenu::BT_LanguagePrev)
         .Op("BT_Credits", &SettingsMenu::BT_Credits)
         .Op("BT_Privacy", &SettingsMenu::BT_Privacy)
-        .Op("BT_Awards", &SettingsMenu::BT_Awards);
+        .Op("BT_Awards", &SettingsMenu::BT_Awards)
+        .Op("BT_SignIn", &SettingsMenu::BT_SignIn);
 }
 
 void SettingsMenu::Awake() {
@@ -49,7 +51,12 @@ void SettingsMenu::BT_Privacy() {
 
 void SettingsMenu::BT_Awards() {
     SoundManager::Click();
-    // with the achievements service: SocialManager.BT_ShowAchievements()
+    SocialManager::BT_ShowAchievements();
+}
+
+void SettingsMenu::BT_SignIn() {
+    SoundManager::Click();
+    if (SocialManager* social = SocialManager::instance.get()) social->LogIn();
 }
 
 WK_COMPONENT(SettingsMenu)

@@ -8,6 +8,7 @@
 #include "menus/menu_manager.h"
 #include "platform/core/engine.h"
 #include "services/firebase_manager.h"
+#include "services/social_manager.h"
 #include "sound/sound_manager.h"
 
 namespace {
@@ -265,7 +266,8 @@ wk::Routine WinMenu::CheckAwards() {
         co_await wk::WaitRealSeconds(kAwardStep);
         if (!Holds(row, stage, level, totals)) continue;
         awardsReported.emplace_back(row.name);
-        // with the achievements service: SocialManager::instance->ReportAchievemnt(row.name);
+        if (SocialManager* social = SocialManager::instance.get())
+            social->ReportAchievemnt(row.name);
     }
 }
 

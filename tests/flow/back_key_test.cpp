@@ -44,7 +44,7 @@ const char* const kScreens[] = {"mainMenu",   "settingsMenu", "creditsMenu", "ra
                                 "stageMenu",  "level1Menu",   "level2Menu",  "level3Menu",
                                 "level4Menu", "gameMenu",     "pauseMenu",   "skipMenu",
                                 "informMenu", "winMenu",      "comicsMenu",  "quitMenu",
-                                "gdprMenu",   "debugMenu",    "halfShutter"};
+                                "gdprMenu",   "debugMenu",    "halfShutter", "awardsMenu"};
 
 json Scene() {
     json registry = {{"type", "MenuManager"}, {"shutter", "Shutter"}};
@@ -111,6 +111,7 @@ TEST_F(BackKeyTest, ActsOnTheTopmostScreenTheWayItsOwnButtonDoes) {
         {{"mainMenu", "settingsMenu"}, "settingsMenu.BT_Close"},
         {{"mainMenu", "creditsMenu", "debugMenu"}, "debugMenu.BT_Close"},
         {{"mainMenu", "rateMenu"}, "rateMenu.BT_Close"},
+        {{"mainMenu", "awardsMenu"}, "awardsMenu.BT_Close"},
         {{"gameMenu", "rateMenu"}, "rateMenu.BT_Close"},
         {{"gameMenu", "skipMenu"}, "skipMenu.BT_Close"},
         {{"gameMenu"}, "gameMenu.BT_Pause"},

@@ -76,11 +76,11 @@ TEST_F(MainSceneTest, MainMenuButtonsOpenTheirScreensAndPlayGoesToTheStagesBehin
         EXPECT_TRUE(run.Shown("MainMenu"));
         run.Find(d.screen)->GetComponent<Menu>()->Hide();
     }
-    // The achievements service's buttons are laid out but take no presses yet.
-    for (const char* waiting : {"BT_Score", "BT_Awards"}) {
-        SCOPED_TRACE(waiting);
-        ASSERT_TRUE(run.Find(std::string("MainMenu/") + waiting));
-        EXPECT_FALSE(run.Press(std::string("MainMenu/") + waiting));
+    // The services' buttons are live (their own tests follow each to its page or screen).
+    for (const char* service : {"BT_MoreGames", "BT_Facebook", "BT_Score", "BT_Awards"}) {
+        SCOPED_TRACE(service);
+        ASSERT_TRUE(run.Find(std::string("MainMenu/") + service));
+        EXPECT_TRUE(run.Find(std::string("MainMenu/") + service)->activeInHierarchy());
     }
 
     ASSERT_TRUE(run.Press("MainMenu/BT_Play"));

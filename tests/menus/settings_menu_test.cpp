@@ -1,5 +1,5 @@
 // The settings screen: the language arrows, the way to the credits, closing through its
-// animation, and the achievements button that waits for its service.
+// animation, and the achievements behind the sign-in.
 #include "menus/settings_menu.h"
 
 #include "localisation/localisation_manager.h"
@@ -28,7 +28,7 @@ TEST_F(MainSceneTest, SettingsStepThroughTheLanguagesAndLeadToTheCredits) {
     EXPECT_EQ(LocalisationManager::CurLang(), first);
     EXPECT_EQ(code.text, firstCode);
 
-    EXPECT_FALSE(run.Press("SettingsMenu/BT_Awards"));
+    EXPECT_FALSE(run.Press("SettingsMenu/BT_Awards"));  // behind the sign-in until signed in
 
     ASSERT_TRUE(run.Press("SettingsMenu/BT_Credits"));
     EXPECT_FALSE(run.Shown("SettingsMenu"));

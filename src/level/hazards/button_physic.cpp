@@ -6,6 +6,7 @@
 #include "level/mechanisms/play_support.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
+#include "services/social_manager.h"
 
 namespace {
 void SetSolidColliders(wk::GameObject& obj, bool enabled) {
@@ -38,7 +39,8 @@ void ButtonPhysic::Awake() {
 void ButtonPhysic::OnTriggerEnter(const wk::Collision& c) {
     if (!OwnZone(c)) return;
     if (InsideGame()) {
-        // inside the game: SocialManager::instance->ReportAchievemnt("Button");
+        if (SocialManager* social = SocialManager::instance.get())
+            social->ReportAchievemnt("Button");
     }
     ++countOfContacts;
 }

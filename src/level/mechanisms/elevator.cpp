@@ -2,6 +2,7 @@
 
 #include "level/level_context.h"
 #include "level/mechanisms/play_support.h"
+#include "services/social_manager.h"
 
 namespace {
 Elevator* BeltOf(const wk::Collision& c) {
@@ -33,7 +34,8 @@ void Elevator::CheckElevator() {
 void Elevator::OnTap() {
     if (!TapsAllowed()) return;
     if (InsideGame()) {
-        // inside the game: SocialManager::instance->ReportAchievemnt("Elevator");
+        if (SocialManager* social = SocialManager::instance.get())
+            social->ReportAchievemnt("Elevator");
     }
     PlayMechanismFx("elevator_click");
     isLeft = !isLeft;

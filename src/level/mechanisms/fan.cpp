@@ -4,6 +4,7 @@
 
 #include "level/level_context.h"
 #include "level/mechanisms/play_support.h"
+#include "services/social_manager.h"
 
 void Fan::Describe(wk::TypeBuilder<Fan>& t) {
     t.Setting("ani", &Fan::ani)
@@ -35,7 +36,7 @@ void Fan::OnTap() {
     PlayMechanismFx(wasOn ? "fan_off" : "fan_on");
     CheckFan();
     if (InsideGame()) {
-        // inside the game: SocialManager::instance->ReportAchievemnt("Fan");
+        if (SocialManager* social = SocialManager::instance.get()) social->ReportAchievemnt("Fan");
     }
 }
 

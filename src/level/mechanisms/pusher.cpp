@@ -2,6 +2,7 @@
 
 #include "level/level_context.h"
 #include "level/mechanisms/play_support.h"
+#include "services/social_manager.h"
 
 void Pusher::Awake() {
     ani = gameObject().GetComponent<wk::Animator>();
@@ -34,7 +35,8 @@ void Pusher::DoPush() {
     wk::GameObject* target = currentObject.get();
     if (!target) return;
     if (InsideGame()) {
-        // inside the game: SocialManager::instance->ReportAchievemnt("Pusher");
+        if (SocialManager* social = SocialManager::instance.get())
+            social->ReportAchievemnt("Pusher");
     }
     if (auto* checker = target->GetComponent<PusherChecker>()) checker->DoPush(gameObject());
     currentObject = nullptr;

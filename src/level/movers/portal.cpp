@@ -3,6 +3,7 @@
 #include "level/level_context.h"
 #include "level/mechanisms/play_support.h"
 #include "platform/physics/body.h"
+#include "services/social_manager.h"
 
 void Portal::OnTriggerEnter(const wk::Collision& c) {
     if (OwnZone(c)) DoTeleport(c);
@@ -17,7 +18,8 @@ void Portal::DoTeleport(const wk::Collision& entering) {
     const wk::GameObject* destination = nextPortal.get();
     if (!destination) return;
     if (InsideGame()) {
-        // inside the game: SocialManager::instance->ReportAchievemnt("Teleport");
+        if (SocialManager* social = SocialManager::instance.get())
+            social->ReportAchievemnt("Teleport");
     }
     PlayMechanismFx("portal_jump");
     if (auto* body = obj->GetComponent<wk::Body>())
