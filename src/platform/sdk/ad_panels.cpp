@@ -1,9 +1,12 @@
 #include "platform/sdk/ad_panels.h"
 
 #include <cmath>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/engine.h"
+#include "platform/core/paths.h"
+#include "platform/render/sprite_cache.h"
 #include "platform/sdk/ad_network.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -45,6 +48,16 @@ json Label(const std::string& text, float size, const std::string& align,
             {"bold", bold},    {"alignment", align}, {"color", colour},
             {"bestFit", true}, {"minSize", 12},      {"shadowColor", "#00000080"}};
 }
+// Words over a picture, placed by the picture's own proportions (anchors 0..1 of its rect).
+json Words(const std::string& name, const std::string& text, json anchorMin, json anchorMax,
+           float size, const std::string& align = "MiddleCenter",
+           const std::string& colour = "#FFFFFF") {
+    json label = Label(text, size, align, colour);
+    label["shadowColor"] = "#2B2233";
+    label["shadowOffset"] = {2, -2};
+    return Node(name, {Rect(anchorMin, anchorMax, {0, 0}, {0, 0}), label});
+}
+
 json CloseButton() {
     return Node(
         "BT_Close",
@@ -65,20 +78,31 @@ json PanelsScene(const AdNetworkSettings& s) {
         "Banner", {Rect({0, 1}, {1, 1}, {0, 0}, {0, s.bannerHeight}, {0.5, 1}), Plain("#00000000")},
         {Node("Creative",
               {Rect({0.5, 0.5}, {0.5, 0.5}, {0, 0}, {s.bannerHeight * 8, s.bannerHeight}),
-               Picture("ads/banner", true)})});
+               Picture("ad_banner", true)},
+              {Words("Title", "Counting Sheep", {0.17, 0.42}, {0.72, 0.9}, 18, "MiddleLeft"),
+               Words("Line", "The sleepy stacking puzzle", {0.17, 0.1}, {0.72, 0.42}, 10,
+                     "MiddleLeft", "#FFF6C8"),
+               Words("Play", "PLAY", {0.74, 0.2}, {0.97, 0.76}, 14)})});
     json interstitial = Node(
         "Interstitial", {Fill(), Plain("#1D1626F0")},
-        {Node("Art", {Rect({0.5, 0.5}, {0.5, 0.5}, {0, -8}, {900, 506}),
-                      Picture("ads/house_ad", true),
-                      {{"type", "Button"}}}),
+        {Node("Art",
+              {Rect({0.5, 0.5}, {0.5, 0.5}, {0, -8}, {900, 506}),
+               Picture("ad_house", true),
+               {{"type", "Button"}}},
+              {Words("Title", "Counting Sheep", {0.27, 0.81}, {0.73, 0.95}, 42),
+               Words("Line", "Stack them high. Dream sweet.", {0.2, 0.71}, {0.8, 0.78}, 22),
+               Words("Play", "PLAY FREE", {0.62, 0.06}, {0.92, 0.17}, 30)}),
          AdTag(),
-         Node("Wait", {Rect({1, 1}, {1, 1}, {-90, -36}, {170, 40}), Label("", 20, "MiddleRight")}),
+         Node("Wait", {Rect({1, 1}, {1, 1}, {-100, -36}, {170, 40}), Label("", 20, "MiddleRight")}),
          CloseButton()});
     json rewarded = Node(
         "Rewarded", {Fill(), Plain("#1D1626F0")},
-        {Node("Art", {Rect({0.5, 0.5}, {0.5, 0.5}, {0, -4}, {860, 484}),
-                      Picture("ads/house_video", true),
-                      {{"type", "Button"}}}),
+        {Node("Art",
+              {Rect({0.5, 0.5}, {0.5, 0.5}, {0, -4}, {860, 484}),
+               Picture("ad_video", true),
+               {{"type", "Button"}}},
+              {Words("Title", "Counting Sheep", {0.32, 0.03}, {0.68, 0.15}, 32),
+               Words("Score", "x 27", {0.78, 0.82}, {0.95, 0.92}, 32, "MiddleCenter", "#FFF6C8")}),
          AdTag(),
          Node("Countdown",
               {Rect({0.5, 1}, {0.5, 1}, {0, -36}, {420, 52}), Plain("#2B2233D0", 24, false)},
@@ -127,7 +151,11 @@ void SetText(GameObject* o, const std::string& text) {
 
 }  // namespace
 
-AdPanels::AdPanels(Engine& engine, AdNetwork& network) : engine_(engine), network_(network) {}
+AdPanels::AdPanels(Engine& engine, AdNetwork& network) : engine_(engine), network_(network) {
+    // The advertisements' pictures are the network's, in a folder of their own.
+    static std::once_flag art;
+    std::call_once(art, [] { ArtLibrary::AddSearchDir(paths::Assets() / "art" / "ads"); });
+}
 
 GameObject* AdPanels::Child(const std::string& path) const {
     GameObject* root = root_.get();
