@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "menus/in_level_fixture.h"
+#include "platform/render/camera.h"
 #include "platform/sdk/ad_network.h"
 #include "platform/sdk/ad_panels.h"
 #include "platform/sdk/services.h"
@@ -115,6 +116,20 @@ TEST_F(AdsInGameTest, StarVideoGivesTheExtraStar) {
     ASSERT_TRUE(PressAd("Rewarded/BT_Close"));
     Run(0.2);
     EXPECT_EQ(Saved(5), (std::array<int, 3>{1, 1, 0}));
+}
+
+TEST_F(AdsInGameTest, ABannerRaisesAndWidensTheLevelView) {
+    StartMain();
+    auto view = [&](int level) {
+        Universe& u = Enter(level);
+        return std::pair{u.gameObject().localPosition.y,
+                         u.gameObject().GetComponent<wk::Camera>()->size};
+    };
+    const auto plain = view(5);
+    Ads().ShowBanner();
+    const auto raised = view(6);
+    EXPECT_FLOAT_EQ(raised.first, plain.first + 1);
+    EXPECT_GT(raised.second, plain.second);
 }
 
 }  // namespace
