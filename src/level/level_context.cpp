@@ -3,6 +3,7 @@
 #include "flow/game_manager.h"
 #include "level/universe.h"
 #include "platform/core/engine.h"
+#include "services/ads_manager.h"
 #include "sound/sound_manager.h"
 
 bool InsideGame() {
@@ -12,9 +13,8 @@ bool InsideGame() {
 }
 
 bool RewardedVideoReady() {
-    // with the ads manager: return AdsManager::instance && AdsManager::instance->
-    //   IsRewardedVideoReady();
-    return false;
+    AdsManager* ads = AdsManager::instance.get();
+    return ads && ads->IsRewardedVideoReady();
 }
 
 void SetPlayStopped(bool stopped) {

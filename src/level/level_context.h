@@ -15,8 +15,8 @@ bool InsideGame();
 // The level as analytics name it: stage and level in plain decimal, "2_7".
 std::string LevelText(int stage, int level);
 
-// Whether a rewarded video can be shown now. False until the game has an ads manager, so the
-// buttons that offer one stay hidden.
+// Whether a rewarded video can be shown now. False without an ads manager (a level on its own),
+// so the buttons that offer one stay hidden.
 bool RewardedVideoReady();
 
 // Stops or resumes play: the game-time scale (0 or 1) and the level controller's taps together.

@@ -11,6 +11,7 @@
 #include "platform/core/event.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
+#include "services/ads_manager.h"
 #include "services/firebase_manager.h"
 #include "sound/sound_manager.h"
 
@@ -30,8 +31,11 @@ void Universe::Awake() {
         camera->cullingMask.bits |= 1u << wk::kIgnoreRaycastLayer;
     }
     instance = this;
-    // with the ads manager: if AdsManager::instance->IsBannerShowed(), the camera object moves up
-    //   by 1 (y + 1) and the camera size grows by 1 (an absent ads manager shows no banner).
+    // The banner covers the top of the window: the view moves up and widens by a unit.
+    if (AdsManager* ads = AdsManager::instance.get(); ads && ads->IsBannerShowed()) {
+        gameObject().localPosition.y += 1;
+        if (auto* camera = gameObject().GetComponent<wk::Camera>()) camera->size += 1;
+    }
     if (!InsideGame()) {
         if (auto* camera = gameObject().GetComponent<wk::Camera>()) baseSize_ = camera->size;
         wk::Log::Write("CAN TAP");

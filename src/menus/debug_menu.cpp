@@ -3,6 +3,7 @@
 #include "flow/progress.h"
 #include "menus/menu_manager.h"
 #include "platform/ui/fade_group.h"
+#include "services/ads_manager.h"
 
 void DebugMenu::Describe(wk::TypeBuilder<DebugMenu>& t) {
     DescribeMenu(t);
@@ -22,7 +23,7 @@ void DebugMenu::Awake() {
 }
 
 void DebugMenu::BT_Ads() {
-    // with the ads manager: AdsManager.ShowTestAds()
+    if (AdsManager* ads = AdsManager::instance.get()) ads->ShowTestAds();
 }
 
 void DebugMenu::BT_FPS() {

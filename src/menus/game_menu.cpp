@@ -3,6 +3,7 @@
 #include "flow/game_manager.h"
 #include "level/level_context.h"
 #include "menus/menu_manager.h"
+#include "services/ads_manager.h"
 #include "sound/sound_manager.h"
 
 void GameMenu::Describe(wk::TypeBuilder<GameMenu>& t) {
@@ -49,15 +50,17 @@ void GameMenu::BT_Restart() {
 
 void GameMenu::BT_Menu() {
     SoundManager::Click();
-    // with the ads manager: AdsManager::instance->ShowInterstitial(AdsState::Exit), whose exit
-    //   event calls ads_Exit.
-    if (GameManager* g = GameManager::instance.get()) g->ads_Exit();
+    if (AdsManager* ads = AdsManager::instance.get())
+        ads->ShowInterstitial(StateAfterAd::Exit);  // its exit event calls ads_Exit
+    else if (GameManager* g = GameManager::instance.get())
+        g->ads_Exit();
 }
 
 void GameMenu::BT_Skip() {
     SoundManager::Click();
-    // with the ads manager: AdsManager::instance->ShowRewardedVideo("skip"); the reward calls
-    //   GameManager::SkipLevel. Play is not paused: an unrewarded video returns to the level.
+    // The reward calls GameManager::SkipLevel. Play is not paused: an unrewarded video returns
+    // to the level.
+    if (AdsManager* ads = AdsManager::instance.get()) ads->ShowRewardedVideo("skip");
 }
 
 WK_COMPONENT(GameMenu)

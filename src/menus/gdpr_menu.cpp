@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs.h"
+#include "platform/sdk/ad_network.h"
 #include "services/links_manager.h"
 #include "sound/sound_manager.h"
 
@@ -20,7 +21,7 @@ void GDPRMenu::Show() {
 }
 
 void GDPRMenu::BT_Ok() {
-    // with the ads manager: the mediation SDK's user consent := true
+    wk::AdNetwork::Of(engine()).SetHasUserConsent(true);
     engine().prefs().SetInt(kConsentKey, 1);
     Close();
     SoundManager::Click();

@@ -2,6 +2,7 @@
 
 #include "flow/background.h"
 #include "menus/menu_manager.h"
+#include "services/ads_manager.h"
 #include "services/links_manager.h"
 #include "services/social_manager.h"
 #include "sound/sound_manager.h"
@@ -45,7 +46,7 @@ void MainMenu::BT_PlayGame() {
 
 void MainMenu::sh_BT_PlayGame() {
     Hide();
-    // with the ads manager: AdsManager.ShowBanner()
+    if (AdsManager* ads = AdsManager::instance.get()) ads->ShowBanner();
     if (MenuManager* menus = MenuManager::instance.get()) MenuManager::Show(menus->stageMenu);
 }
 

@@ -2,6 +2,7 @@
 
 #include "flow/game_manager.h"
 #include "level/level_context.h"
+#include "services/ads_manager.h"
 #include "sound/sound_manager.h"
 
 void PauseMenu::Show() {
@@ -23,9 +24,10 @@ void PauseMenu::BT_Restart() {
 
 void PauseMenu::BT_Menu() {
     SoundManager::Click();
-    // with the ads manager: AdsManager::instance->ShowInterstitial(AdsState::Exit), whose exit
-    //   event calls ads_Exit.
-    if (GameManager* g = GameManager::instance.get()) g->ads_Exit();
+    if (AdsManager* ads = AdsManager::instance.get())
+        ads->ShowInterstitial(StateAfterAd::Exit);  // its exit event calls ads_Exit
+    else if (GameManager* g = GameManager::instance.get())
+        g->ads_Exit();
 }
 
 WK_COMPONENT(PauseMenu)

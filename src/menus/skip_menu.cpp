@@ -2,6 +2,7 @@
 
 #include "flow/game_manager.h"
 #include "level/level_context.h"
+#include "services/ads_manager.h"
 #include "sound/sound_manager.h"
 
 void SkipMenu::Show() {
@@ -12,11 +13,13 @@ void SkipMenu::Show() {
 void SkipMenu::BT_OK() {
     SoundManager::Click();
     Close();
-    // with the ads manager: AdsManager::instance->ShowRewardedVideo("skip"); a reward calls
-    //   GameManager::SkipLevel. Until then no video can be had, which is the no-video notice
-    //   (closing it gives taps back).
-    if (!RewardedVideoReady())
+    // A reward calls GameManager::SkipLevel. Without a video to show, the no-video notice
+    // (closing it gives taps back).
+    if (!RewardedVideoReady()) {
         if (GameManager* g = GameManager::instance.get()) g->NoVideo();
+        return;
+    }
+    AdsManager::instance->ShowRewardedVideo("skip");
 }
 
 void SkipMenu::BT_Close() {

@@ -7,6 +7,7 @@
 #include "menus/game_menu.h"
 #include "menus/menu_manager.h"
 #include "platform/core/engine.h"
+#include "services/ads_manager.h"
 #include "services/firebase_manager.h"
 #include "services/social_manager.h"
 #include "sound/sound_manager.h"
@@ -192,8 +193,8 @@ void WinMenu::GetOneMoreStar() {
 
 void WinMenu::BT_OneMoreStar() {
     SoundManager::Click();
-    // with the ads manager: AdsManager::instance->ShowRewardedVideo("star"); the reward calls
-    //   GameManager::OneMoreStar.
+    // The reward calls GameManager::OneMoreStar.
+    if (AdsManager* ads = AdsManager::instance.get()) ads->ShowRewardedVideo("star");
 }
 
 void WinMenu::BT_NextLevel() {
@@ -201,25 +202,30 @@ void WinMenu::BT_NextLevel() {
     SoundManager::Click();
     GameManager* g = GameManager::instance.get();
     if (!g) return;
-    if (NextAsksForInterstitial(g->currentStage, g->currentLevel, FirstTimeAdsInLevel())) {
-        // with the ads manager: AdsManager::instance->ShowInterstitial(AdsState::Next), whose
-        //   next event calls ads_Next.
-    }
-    g->ads_Next();
+    AdsManager* ads = AdsManager::instance.get();
+    // The ads manager's next event calls ads_Next, after an interstitial or at once.
+    if (ads && NextAsksForInterstitial(g->currentStage, g->currentLevel, FirstTimeAdsInLevel()))
+        ads->ShowInterstitial(StateAfterAd::Next);
+    else
+        g->ads_Next();
 }
 
 void WinMenu::BT_Restart() {
     ClearFX();
     SoundManager::Click();
-    // with the ads manager: ShowInterstitial(AdsState::Restart), whose event calls ads_Restart.
-    if (GameManager* g = GameManager::instance.get()) g->ads_Restart();
+    if (AdsManager* ads = AdsManager::instance.get())
+        ads->ShowInterstitial(StateAfterAd::Restart);  // its restart event calls ads_Restart
+    else if (GameManager* g = GameManager::instance.get())
+        g->ads_Restart();
 }
 
 void WinMenu::BT_Menu() {
     ClearFX();
     SoundManager::Click();
-    // with the ads manager: ShowInterstitial(AdsState::Exit), whose event calls ads_Exit.
-    if (GameManager* g = GameManager::instance.get()) g->ads_Exit();
+    if (AdsManager* ads = AdsManager::instance.get())
+        ads->ShowInterstitial(StateAfterAd::Exit);  // its exit event calls ads_Exit
+    else if (GameManager* g = GameManager::instance.get())
+        g->ads_Exit();
 }
 
 void WinMenu::Light(wk::Animator& star) {

@@ -5,6 +5,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/sdk/analytics.h"
+#include "services/ads_manager.h"
 
 namespace {
 
@@ -169,10 +170,23 @@ FirebaseManager::PacingChoice FirebaseManager::PacingFromText(const std::string&
 
 void FirebaseManager::ChangeGameData() {
     Verbose("Change Data - Succsefull");
-    // with the ads manager: stop here unless AdsManager::instance->getRemoteConfig.
+    AdsManager* adsManager = AdsManager::instance.get();
+    if (!adsManager || !adsManager->getRemoteConfig) return;
     Verbose("Change Data - Ready");
-    // with the ads manager: isAdsAllowed := ads; typeDelay by PacingFromText(typeDelay) (Unchanged
-    //   leaves it); adsCount := count; adsDelay := delay; isUseBanner := useBanners.
+    adsManager->isAdsAllowed = ads;
+    switch (PacingFromText(typeDelay)) {
+        case PacingChoice::Delay:
+            adsManager->typeDelay = TypeDelay::Delay;
+            break;
+        case PacingChoice::Count:
+            adsManager->typeDelay = TypeDelay::Count;
+            break;
+        case PacingChoice::Unchanged:
+            break;
+    }
+    adsManager->adsCount = count;
+    adsManager->adsDelay = delay;
+    adsManager->isUseBanner = useBanners;
 }
 
 void FirebaseManager::Report(const std::string& line, const std::string& event) {

@@ -42,7 +42,7 @@ TEST_F(MainSceneTest, TheFrameRateDisplayCountsTheFramesAndStaysUpAfterTheDebugS
 TEST_F(MainSceneTest, TheDebugScreenOpensAndClearsProgressAndHidesTheInLevelMenu) {
     GameRun run(PrefsFile());
     run.Menus().debugMenu->Show();
-    EXPECT_FALSE(run.Press("DebugMenu/BT_Ads"));
+    EXPECT_TRUE(run.Press("DebugMenu/BT_Ads"));  // the mediation debugger, once ads are up
 
     ASSERT_EQ(Progress::LoadLevel(4, 30, "open"), 0);
     ASSERT_TRUE(run.Press("DebugMenu/BT_OpenLevels"));

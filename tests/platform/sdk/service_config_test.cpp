@@ -240,7 +240,7 @@ TEST(ServiceConfig, UserFileFollowsTheConfigFolderAndShippedFileLoads) {
     EXPECT_EQ(wk::UserServicesFile(), fs::path("/tmp/wk-home/.config/wakeup/services.json"));
     // The shipped settings, with no user file in that folder.
     const wk::ServiceConfig config = wk::ServiceConfig::Load();
-    EXPECT_EQ(config.String("ads", "sdkKey"), "local-ads-sdk-key");
+    EXPECT_EQ(config.String("ads", "sdkKey").size(), 86u);  // the SDK key's form
     EXPECT_EQ(config.String("ads", "rewardedUnit"), "local-rewarded");
     EXPECT_EQ(config.String("remoteConfig", "address", "x"), "");
     setenv("HOME", oldHome.c_str(), 1);

@@ -1,0 +1,26 @@
+#include "services/ads_banner_fixer.h"
+
+#include "platform/core/object.h"
+#include "platform/ui/rect_transform.h"
+#include "services/ads_manager.h"
+
+void AdsBannerFixer::Update() {
+    AdsManager* ads = AdsManager::instance.get();
+    auto* rect = gameObject().GetComponent<wk::RectTransform>();
+    if (!ads || !rect) return;
+    if (center) coef = 2;
+    if (ads->isBannerActive) {
+        if (!topX)
+            rect->SetAnchoredPosition(
+                {rect->anchoredPosition().x, oldY - ads->GetBannerYSize() / coef});
+        else
+            rect->SetOffsetMax({rect->offsetMax().x, oldY - ads->GetBannerYSize()});
+    } else {
+        if (!topX)
+            rect->SetAnchoredPosition({rect->anchoredPosition().x, oldY});
+        else
+            rect->SetOffsetMax({rect->offsetMax().x, oldY});
+    }
+}
+
+WK_COMPONENT(AdsBannerFixer)
