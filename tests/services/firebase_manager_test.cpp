@@ -27,8 +27,12 @@ class FirebaseManagerTest : public ::testing::Test {
         testsupport::UseServiceSettings(engine, dir.Path(), settings);
         log.Clear();  // the settings' own lines
         json manager = {{"type", "FirebaseManager"}, {"isVerbose", verbose}};
+        // The ads manager asks for the remote values, as the main scene's does.
+        json ads = {{"type", "AdsManager"}, {"getRemoteConfig", true}};
         engine.LoadSceneFromJson("Remote",
-                                 {{"objects", {{{"name", "Remote"}, {"components", {manager}}}}}},
+                                 {{"objects",
+                                   {{{"name", "Remote"}, {"components", {manager}}},
+                                    {{"name", "Ads"}, {"components", {ads}}}}}},
                                  "Remote.json", wk::LoadMode::Single);
         return *FirebaseManager::instance;
     }

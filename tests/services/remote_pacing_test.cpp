@@ -24,7 +24,7 @@ class RemotePacing : public ::testing::Test {
   protected:
     // Both managers as the main scene has them; `ads` over the ads manager's settings.
     void Start(const json& ads) {
-        testsupport::UseServiceSettings(engine, dir.Path(), {{"address", server.Url("/rc")}});
+        testsupport::UseServiceSettings(engine, dir.Path(), {{"address", server.Url("/config")}});
         json adsManager = {{"type", "AdsManager"}, {"getRemoteConfig", true}};
         adsManager.update(ads);
         engine.LoadSceneFromJson(
@@ -108,7 +108,7 @@ TEST_F(RemotePacing, RemoteCountThreeShowsTheFirstInterstitialOnTheThirdNext) {
     engine.RunFor(
         4, [&] { return ads.isAdsInited && net.IsInterstitialReady(ads.InterstitialAdUnitId); });
     ASSERT_TRUE(ads.isAdsInited);
-    EXPECT_LT(ads.tick, 11);
+    EXPECT_LT(engine.time().realtime, 5);
     ASSERT_TRUE(net.IsInterstitialReady(ads.InterstitialAdUnitId));
     for (int request = 1; request <= 3; ++request) {
         SCOPED_TRACE(request);
