@@ -2,6 +2,8 @@
 
 #include <SDL_keycode.h>
 
+#include <algorithm>
+
 #include "flow/game_manager.h"
 #include "level/level_context.h"
 #include "level/runner/outcome.h"
@@ -11,6 +13,7 @@
 #include "platform/core/event.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
+#include "platform/ui/canvas.h"
 #include "services/ads_manager.h"
 #include "services/firebase_manager.h"
 #include "sound/sound_manager.h"
@@ -19,6 +22,8 @@ namespace {
 
 // The part of the view's height the in-level bar covers inside the game.
 constexpr float kBarShare = 0.12f;
+// The interface's height when no canvas says otherwise.
+constexpr float kReferenceHeight = 600;
 
 }  // namespace
 
@@ -31,7 +36,8 @@ void Universe::Awake() {
         camera->cullingMask.bits |= 1u << wk::kIgnoreRaycastLayer;
     }
     instance = this;
-    // The banner covers the top of the window: the view moves up and widens by a unit.
+    // The banner covers the top of the window: the view moves up and widens by a unit (and
+    // the framing keeps the level below the banner as well as the bar, see CoveredTop).
     if (AdsManager* ads = AdsManager::instance.get(); ads && ads->IsBannerShowed()) {
         gameObject().localPosition.y += 1;
         if (auto* camera = gameObject().GetComponent<wk::Camera>()) camera->size += 1;
@@ -80,14 +86,29 @@ void Universe::Autorate() {
         if (Menu* rate = menus->rateMenu.get()) wk::CallOperation(rate->gameObject(), "ShowAuto");
 }
 
+float Universe::CoveredTop() const {
+    if (!InsideGame()) return 0;
+    float share = kBarShare;
+    const AdsManager* ads = AdsManager::instance.get();
+    if (ads && ads->IsBannerShowed()) {
+        // The banner's height is in the interface's units, which the canvas fits to the window
+        // by its reference height.
+        const wk::Canvas* canvas =
+            GameManager::instance ? GameManager::instance->mainCanvas.get() : nullptr;
+        const float reference = canvas ? canvas->referenceHeight() : kReferenceHeight;
+        share += ads->GetBannerYSize() / std::max(1.f, reference);
+    }
+    return share;
+}
+
 void Universe::Frame() {
     auto* camera = gameObject().GetComponent<wk::Camera>();
     const wk::ScreenHooks& out = engine().screen();
     framedWidth_ = out.width;
     framedHeight_ = out.height;
     if (!camera || !bounds_ || out.height <= 0) return;
-    LevelFraming f = FrameLevel(*bounds_, out.width / static_cast<float>(out.height), baseSize_,
-                                InsideGame() ? kBarShare : 0);
+    LevelFraming f =
+        FrameLevel(*bounds_, out.width / static_cast<float>(out.height), baseSize_, CoveredTop());
     camera->size = f.size;
     gameObject().SetPosition(f.center);
 }

@@ -35,6 +35,9 @@ class Universe : public wk::Component {
     void Start() override;
     void Update() override;
     void OnDisable() override { ticking_ = false; }  // its routines stop with it
+    // The share of the view's height that the interface covers at the top: the in-level bar
+    // inside the game, and the banner while one shows.
+    float CoveredTop() const;
 
   private:
     wk::Routine TimerTick();

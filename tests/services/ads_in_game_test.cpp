@@ -2,7 +2,11 @@
 // rewarded videos for "skip" and "star", played through the real screens and ad panels.
 #include <gtest/gtest.h>
 
+#include "level/level_framing.h"
+#include "level/universe.h"
 #include "menus/in_level_fixture.h"
+#include "platform/core/paths.h"
+#include "platform/core/prefab.h"
 #include "platform/render/camera.h"
 #include "platform/sdk/ad_network.h"
 #include "platform/sdk/ad_panels.h"
@@ -118,18 +122,28 @@ TEST_F(AdsInGameTest, StarVideoGivesTheExtraStar) {
     EXPECT_EQ(Saved(5), (std::array<int, 3>{1, 1, 0}));
 }
 
-TEST_F(AdsInGameTest, ABannerRaisesAndWidensTheLevelView) {
+// The level stays in the part of the window that neither the bar nor the banner covers: the
+// first level's hint bubble stands at the top of its picture.
+TEST_F(AdsInGameTest, UnderABannerTheLevelWidensToStayBelowTheBannerAndTheBar) {
     StartMain();
-    auto view = [&](int level) {
-        Universe& u = Enter(level);
-        return std::pair{u.gameObject().localPosition.y,
-                         u.gameObject().GetComponent<wk::Camera>()->size};
+    struct View {
+        float size, top, uncoveredTop;  // world units
     };
-    const auto plain = view(5);
+    // `covered`: the share of the window's height over the level (the bar's 0.12 of it, and the
+    // banner's height in a 600-unit interface).
+    auto view = [&](float covered) {
+        Universe& u = Enter(1, wk::ReadJsonFile(wk::paths::Assets() / "levels" / "Level_1_1.json"));
+        const wk::Camera& camera = *u.gameObject().GetComponent<wk::Camera>();
+        const float viewTop = u.gameObject().localPosition.y + camera.size;
+        return View{camera.size, DrawnBounds(camera)->max.y, viewTop - 2 * camera.size * covered};
+    };
+    const View plain = view(0.12f);
+    EXPECT_LE(plain.top, plain.uncoveredTop + 1e-3f);
     Ads().ShowBanner();
-    const auto raised = view(6);
-    EXPECT_FLOAT_EQ(raised.first, plain.first + 1);
-    EXPECT_GT(raised.second, plain.second);
+    ASSERT_GT(Ads().GetBannerYSize(), 0);
+    const View raised = view(0.12f + Ads().GetBannerYSize() / 600);
+    EXPECT_GT(raised.size, plain.size);
+    EXPECT_LE(raised.top, raised.uncoveredTop + 1e-3f);
 }
 
 }  // namespace
