@@ -2,8 +2,25 @@
 
 #include "flow/game_manager.h"
 #include "level/level_context.h"
+#include "menus/win_menu.h"
+#include "platform/core/engine.h"
+#include "platform/core/routine.h"
+#include "platform/sdk/ad_network.h"
 #include "services/ads_manager.h"
 #include "sound/sound_manager.h"
+
+namespace {
+
+// A video closed before it pays skips nothing: the level plays on where this screen stopped it.
+// (One that pays shows the win screen instead.)
+wk::Routine PlayOnAfterAnUnpaidVideo(wk::Engine& engine) {
+    const wk::AdNetwork& network = wk::AdNetwork::Of(engine);
+    while (network.panel() == wk::AdNetwork::Panel::Rewarded) co_await wk::NextFrame{};
+    const WinMenu* win = WinMenu::Current();
+    if (!win || !win->onScene) SetPlayStopped(false);
+}
+
+}  // namespace
 
 void SkipMenu::Show() {
     Menu::Show();
@@ -20,6 +37,9 @@ void SkipMenu::BT_OK() {
         return;
     }
     AdsManager::instance->ShowRewardedVideo("skip");
+    // The game manager outlives this screen, which closes now.
+    if (GameManager* g = GameManager::instance.get())
+        g->StartRoutine(PlayOnAfterAnUnpaidVideo(engine()));
 }
 
 void SkipMenu::BT_Close() {

@@ -107,6 +107,24 @@ TEST_F(AdsInGameTest, SkipVideoSkipsOnlyWhenWatchedToTheEnd) {
     EXPECT_EQ(Progress::LoadLevel(1, 6, "open"), 1);  // a pass that opens the next level
 }
 
+// The skip screen stops play while it asks; a video closed before it pays gives play back.
+TEST_F(AdsInGameTest, TheSkipScreensVideoClosedEarlyLetsTheLevelPlayOn) {
+    StartWithAds();
+    Universe& level = Enter(5);
+    ASSERT_TRUE(RunUntil(5, [&] { return Ads().IsRewardedVideoReady(); }));
+    MenuManager::Show(Menus().skipMenu);
+    Run(1);
+    EXPECT_FALSE(level.canTap);
+    Press("Canvas/SkipMenu/BT_OK");
+    Run(1);
+    ASSERT_EQ(net().panel(), Panel::Rewarded);
+    ASSERT_TRUE(PressAd("Rewarded/BT_Close"));
+    Run(0.5);
+    EXPECT_FALSE(Menus().winMenu->gameObject().activeSelf());
+    EXPECT_TRUE(level.canTap);
+    EXPECT_EQ(TimeScale(), 1);
+}
+
 TEST_F(AdsInGameTest, StarVideoGivesTheExtraStar) {
     StartWithAds();
     Enter(5);
