@@ -4,6 +4,7 @@
 
 #include "level/level_framing.h"
 #include "level/universe.h"
+#include "menus/award_gui.h"
 #include "menus/in_level_fixture.h"
 #include "platform/core/paths.h"
 #include "platform/core/prefab.h"
@@ -11,6 +12,7 @@
 #include "platform/sdk/ad_network.h"
 #include "platform/sdk/ad_panels.h"
 #include "platform/sdk/services.h"
+#include "platform/ui/rect_transform.h"
 #include "services/ads_manager.h"
 #include "sound/sound_manager.h"
 
@@ -162,6 +164,26 @@ TEST_F(AdsInGameTest, UnderABannerTheLevelWidensToStayBelowTheBannerAndTheBar) {
     const View raised = view(0.12f + Ads().GetBannerYSize() / 600);
     EXPECT_GT(raised.size, plain.size);
     EXPECT_LE(raised.top, raised.uncoveredTop + 1e-3f);
+}
+
+// The award pop-up drops from the top of the window: under a banner it comes down below it.
+TEST_F(AdsInGameTest, TheAwardPopUpComesDownBelowTheBanner) {
+    StartMain();
+    AwardGUI& popup = *Menus().awardGUI;
+    const auto* rect = popup.gameObject().GetComponent<wk::RectTransform>();
+    ASSERT_TRUE(rect);
+    auto topEdge = [&] {  // below the window's top, interface units (negative downwards)
+        return rect->anchoredPosition().y + rect->sizeDelta().y * (1 - rect->pivot().y);
+    };
+    popup.ShowAward("Award unlocked!", "Sand Digger", "award_sand");
+    Run(0.5);
+    const float plain = topEdge();
+    Ads().ShowBanner();
+    const float banner = Ads().GetBannerYSize();
+    ASSERT_GT(banner, 0);
+    Run(0.1);
+    EXPECT_NEAR(topEdge(), plain - banner, 0.5f);
+    EXPECT_LE(topEdge(), -banner);
 }
 
 }  // namespace
