@@ -2,9 +2,22 @@
 #define CURL_DISABLE_TYPECHECK  // the checking macros would hide the functions defined here
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdarg>
+#include <thread>
 
 #include "platform/lazy/lazy_library.h"
+
+namespace {
+
+// Without libcurl a transfer loop still waits between rounds instead of spinning.
+CURLMcode NoPoll(int timeoutMs) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(timeoutMs, 0, 1000)));
+    return CURLM_INTERNAL_ERROR;
+}
+
+}  // namespace
 
 #define WK_LAZY(ret, name, params, args, fallback) \
     WK_LAZY_FUNCTION(wk::lazy::Curl(), ret, name, params, args, fallback)
@@ -21,7 +34,7 @@ WK_LAZY(CURLMcode, curl_multi_cleanup, (CURLM* multi_handle), (multi_handle), CU
 WK_LAZY(CURLMsg*, curl_multi_info_read, (CURLM* multi_handle, int* msgs_in_queue), (multi_handle, msgs_in_queue), nullptr)
 WK_LAZY(CURLM*, curl_multi_init, (), (), nullptr)
 WK_LAZY(CURLMcode, curl_multi_perform, (CURLM* multi_handle, int* running_handles), (multi_handle, running_handles), CURLM_INTERNAL_ERROR)
-WK_LAZY(CURLMcode, curl_multi_poll, (CURLM* multi_handle, struct curl_waitfd* extra_fds, unsigned int extra_nfds, int timeout_ms, int* ret), (multi_handle, extra_fds, extra_nfds, timeout_ms, ret), CURLM_INTERNAL_ERROR)
+WK_LAZY(CURLMcode, curl_multi_poll, (CURLM* multi_handle, struct curl_waitfd* extra_fds, unsigned int extra_nfds, int timeout_ms, int* ret), (multi_handle, extra_fds, extra_nfds, timeout_ms, ret), NoPoll(timeout_ms))
 WK_LAZY(CURLMcode, curl_multi_remove_handle, (CURLM* multi_handle, CURL* curl_handle), (multi_handle, curl_handle), CURLM_INTERNAL_ERROR)
 WK_LAZY(CURLMcode, curl_multi_wakeup, (CURLM* multi_handle), (multi_handle), CURLM_INTERNAL_ERROR)
 // clang-format on
