@@ -13,7 +13,11 @@
 namespace app {
 namespace {
 
-const std::regex kLevel("Level_([0-9]{1,4})_([0-9]{1,4})");
+// Compiled on first use, not at start-up: most commands never ask.
+const std::regex& LevelPattern() {
+    static const std::regex pattern("Level_([0-9]{1,4})_([0-9]{1,4})");
+    return pattern;
+}
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -38,7 +42,8 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
 // Level_1_2 before Level_1_10 before Level_2_1; other names alphabetically, before the levels.
 bool SceneOrder(const std::string& a, const std::string& b) {
     std::smatch ma, mb;
-    const bool la = std::regex_match(a, ma, kLevel), lb = std::regex_match(b, mb, kLevel);
+    const bool la = std::regex_match(a, ma, LevelPattern()),
+               lb = std::regex_match(b, mb, LevelPattern());
     if (la != lb) return lb;
     if (!la) return a < b;
     auto key = [](const std::smatch& m) { return std::pair(std::stoi(m[1]), std::stoi(m[2])); };
@@ -58,7 +63,7 @@ std::string LevelRanges(const std::vector<std::string>& names) {
     std::map<int, std::pair<int, int>> stages;
     for (auto& n : names) {
         std::smatch m;
-        if (!std::regex_match(n, m, kLevel)) continue;
+        if (!std::regex_match(n, m, LevelPattern())) continue;
         int stage = std::stoi(m[1]), level = std::stoi(m[2]);
         auto [it, fresh] = stages.try_emplace(stage, level, level);
         it->second.first = std::min(it->second.first, level);
@@ -78,7 +83,7 @@ std::string LevelRanges(const std::vector<std::string>& names) {
 }  // namespace
 
 bool IsLevelName(const std::string& scene) {
-    return std::regex_match(scene, kLevel);
+    return std::regex_match(scene, LevelPattern());
 }
 
 std::vector<std::string> SceneNames(const wk::Engine& engine) {
