@@ -41,8 +41,8 @@ void Library::Fail(std::string why) {
 
 const char* Library::failure() const {
     std::lock_guard lock(failureMutex_);
-    // Set once and never changed after, so the pointer stays valid.
-    return failure_.c_str();
+    // Set once and never changed after, so a reason handed out stays valid.
+    return failure_.empty() ? "" : failure_.c_str();
 }
 
 const char* FailureText(const Library& lib) {
