@@ -33,6 +33,20 @@ WK_LAZY(int, Mix_PlayChannel, (int channel, Mix_Chunk* chunk, int loops), (chann
 WK_LAZY(int, Mix_Playing, (int channel), (channel), Failed(0))
 WK_LAZY_VOID(Mix_Resume, (int channel), (channel))
 WK_LAZY(int, Mix_Volume, (int channel, int volume), (channel, volume), Failed(0))
+// Music, streamed from its file rather than loaded whole.
+WK_LAZY(int, Mix_FadeInMusic, (Mix_Music* music, int loops, int ms), (music, loops, ms), Failed(-1))
+WK_LAZY(int, Mix_FadeOutMusic, (int ms), (ms), Failed(0))
+WK_LAZY_VOID(Mix_FreeMusic, (Mix_Music* music), (music))
+WK_LAZY(int, Mix_HaltMusic, (), (), Failed(0))
+WK_LAZY(Mix_Music*, Mix_LoadMUS, (const char* file), (file), Failed(nullptr))
+WK_LAZY(Mix_Music*, Mix_LoadMUS_RW, (SDL_RWops* src, int freesrc), (src, freesrc), Failed(nullptr))
+WK_LAZY_VOID(Mix_PauseMusic, (), ())
+WK_LAZY(int, Mix_PausedMusic, (), (), Failed(0))
+WK_LAZY(int, Mix_PlayMusic, (Mix_Music* music, int loops), (music, loops), Failed(-1))
+WK_LAZY(int, Mix_PlayingMusic, (), (), Failed(0))
+WK_LAZY(int, Mix_QuerySpec, (int* frequency, Uint16* format, int* channels), (frequency, format, channels), Failed(0))
+WK_LAZY_VOID(Mix_ResumeMusic, (), ())
+WK_LAZY(int, Mix_VolumeMusic, (int volume), (volume), Failed(0))
 // clang-format on
 
 }  // extern "C"
