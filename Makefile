@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PRESET ?= dev
 BUILD := build/$(PRESET)
 
-.PHONY: setup build play test asan format format-check clean
+.PHONY: setup build play test asan bench format format-check clean
 
 setup:
 	./scripts/setup
@@ -35,6 +35,12 @@ asan: setup
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The performance goals as one table, measured on the release build (build/release).
+bench: setup
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	./bench/run_all.sh build/release
 
 # Every C++ source in the checked-in style (.clang-format at the root).
 format: setup

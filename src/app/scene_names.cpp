@@ -5,15 +5,35 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
+#include <string_view>
 
 #include "platform/core/engine.h"
 
 namespace app {
 namespace {
 
-const std::regex kLevel("Level_([0-9]{1,4})_([0-9]{1,4})");
+// "Level_S_L", S and L of 1 to 4 digits: its stage and level. Read by hand: a regular expression
+// costs more to compile than a headless level run spends on its first frames.
+std::optional<std::pair<int, int>> LevelNumbers(std::string_view name) {
+    auto number = [&name](int& out) {
+        std::size_t n = 0;
+        out = 0;
+        while (n < name.size() && n < 5 && name[n] >= '0' && name[n] <= '9')
+            out = out * 10 + (name[n++] - '0');
+        name.remove_prefix(n);
+        return n >= 1 && n <= 4;
+    };
+    int stage = 0, level = 0;
+    if (!name.starts_with("Level_")) return std::nullopt;
+    name.remove_prefix(6);
+    if (!number(stage) || !name.starts_with('_')) return std::nullopt;
+    name.remove_prefix(1);
+    if (!number(level) || !name.empty()) return std::nullopt;
+    return std::pair(stage, level);
+}
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -37,12 +57,10 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
 
 // Level_1_2 before Level_1_10 before Level_2_1; other names alphabetically, before the levels.
 bool SceneOrder(const std::string& a, const std::string& b) {
-    std::smatch ma, mb;
-    const bool la = std::regex_match(a, ma, kLevel), lb = std::regex_match(b, mb, kLevel);
-    if (la != lb) return lb;
+    const auto la = LevelNumbers(a), lb = LevelNumbers(b);
+    if (la.has_value() != lb.has_value()) return lb.has_value();
     if (!la) return a < b;
-    auto key = [](const std::smatch& m) { return std::pair(std::stoi(m[1]), std::stoi(m[2])); };
-    return key(ma) < key(mb);
+    return *la < *lb;
 }
 
 // "A, B or C" (`last` is " or " or " and ").
@@ -57,9 +75,9 @@ std::string Join(const std::vector<std::string>& names, const char* last) {
 std::string LevelRanges(const std::vector<std::string>& names) {
     std::map<int, std::pair<int, int>> stages;
     for (auto& n : names) {
-        std::smatch m;
-        if (!std::regex_match(n, m, kLevel)) continue;
-        int stage = std::stoi(m[1]), level = std::stoi(m[2]);
+        const auto numbers = LevelNumbers(n);
+        if (!numbers) continue;
+        const auto [stage, level] = *numbers;
         auto [it, fresh] = stages.try_emplace(stage, level, level);
         it->second.first = std::min(it->second.first, level);
         it->second.second = std::max(it->second.second, level);
@@ -78,7 +96,7 @@ std::string LevelRanges(const std::vector<std::string>& names) {
 }  // namespace
 
 bool IsLevelName(const std::string& scene) {
-    return std::regex_match(scene, kLevel);
+    return LevelNumbers(scene).has_value();
 }
 
 std::vector<std::string> SceneNames(const wk::Engine& engine) {

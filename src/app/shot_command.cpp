@@ -1,3 +1,5 @@
+#include <SDL.h>
+
 #include <cstdio>
 #include <iostream>
 
@@ -33,7 +35,8 @@ int Shot(const ShotOptions& o, const CommonOptions& common) {
     if (!SceneFound(engine, o.scene)) return 1;
     auto& renderer = engine.Service<wk::Renderer>();
     if (!renderer.OpenOffscreen(w, h)) {
-        std::cerr << "wakeup: cannot make a " << o.size << " offscreen picture\n";
+        std::cerr << "wakeup: cannot make a " << o.size << " offscreen picture: " << SDL_GetError()
+                  << "\n";
         return 1;
     }
     try {

@@ -1,5 +1,6 @@
 #include "level/runner/level_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -221,6 +222,10 @@ std::string LevelRunner::CheckTargets(const TapScript& script) const {
         if (t.ui)
             return t.Describe() + ": a level played alone has no interface to press; run the " +
                    "game (Preloader or Main) instead";
+    // Only taps on objects need the level built to be checked; without any, the run's own load
+    // is the only one.
+    if (std::none_of(script.taps.begin(), script.taps.end(), [](auto& t) { return !t.atPoint; }))
+        return "";
     wk::Log::Quiet quiet;
     std::string problem;
     {

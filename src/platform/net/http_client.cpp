@@ -141,7 +141,9 @@ struct HttpClient::Impl {
         t->stopping = &stopping;
         CURL* e = t->easy = curl_easy_init();
         if (!e) {
-            Finish(*t->state, "could not start the transfer");
+            // The reason says more when libcurl itself could not be loaded.
+            Finish(*t->state, std::string("could not start the transfer: ") +
+                                  curl_easy_strerror(CURLE_FAILED_INIT));
             return false;
         }
         curl_easy_setopt(e, CURLOPT_URL, t->state->url.c_str());
