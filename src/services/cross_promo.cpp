@@ -33,9 +33,10 @@ int CrossPromo::PickIndex() {
     wk::Prefs& prefs = engine().prefs();
     const int n = static_cast<int>(games.size());
     int a = prefs.GetInt(kGameKey);
-    if (a == skipGameID) ++a;
-    // A stored index past the list (the list got shorter) starts again at 0.
+    // A stored index past the list (the list got shorter) starts again at 0, before the skip,
+    // so that this game itself is never what the restart lands on.
     if (a >= n || a < 0) a = 0;
+    if (a == skipGameID && ++a >= n) a = 0;
     const auto store = [&] { prefs.SetInt(kGameKey, a + 1 == n ? 0 : a + 1); };
     if (typeOfAds == crosspromo::TypeOfAds::count) {
         store();

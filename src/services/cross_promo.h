@@ -8,7 +8,7 @@
 //    "buttonColor": "./Button", "currentGameName": "wakeupcall", "skipGameID": 0,
 //    "games": [{"isNameEnable": true, "name": "Counting Sheep", "id_ios": "",
 //               "id_android": "com.nolvary.countingsheep", "image": "promo_counting_sheep",
-//               "color": {"r": 1, "g": 1, "b": 1, "a": 1}}]}
+//               "color": "#FFFFFF"}]}
 #include <string>
 #include <vector>
 

@@ -41,10 +41,10 @@ void CrossPromo_BootUp::Start() {
 }
 
 wk::Routine CrossPromo_BootUp::LoadMainJSON() {
-    auto feed = crosspromo::FetchFeed(engine(), "[BOOTUPPROMO] ");
+    auto feed = crosspromo::FetchFeed(engine(), feedLog_);
     if (!feed) co_return;
     co_await wk::WaitFor(feed);
-    auto parsed = crosspromo::ReadFeed(*feed, "[BOOTUPPROMO] ");
+    auto parsed = crosspromo::ReadFeed(*feed, feedLog_);
     feed.reset();
     if (!parsed) co_return;
     itemData = std::move(*parsed);
@@ -66,7 +66,11 @@ wk::Routine CrossPromo_BootUp::LoadMainJSON() {
     const crosspromo::Choice choice =
         crosspromo::Choose(*list, engine().prefs(), key, game_id,
                            [&](const std::string& c) { Say("Curent game to load is " + c); });
-    if (choice.ignore) ignore = true;
+    if (choice.ignore) {
+        ignore = true;
+        wk::Log::Write(
+            "[BOOTUPPROMO] nothing to promote in the feed's list for the rest of the run");
+    }
     if (ignore || choice.candidate.empty()) co_return;
     const bool portrait = orientation == crosspromo::Orientation::Portrait;
     const crosspromo::FeedGame game = crosspromo::ReadGame(
@@ -80,7 +84,7 @@ wk::Routine CrossPromo_BootUp::LoadMainJSON() {
     link = game.id;
     if (mode == "1") Say("link - " + link);
     co_await wk::WaitFor(picture);
-    if (auto surface = crosspromo::TakePicture(*picture, "[BOOTUPPROMO] ")) {
+    if (auto surface = crosspromo::TakePicture(*picture, feedLog_)) {
         if (icon) icon->SetPicture(surface);
         nativeAdSprite = std::move(surface);
         Say("image Loaded");

@@ -5,7 +5,8 @@
 // publisher-wide list (mode "2") and shows its landscape or portrait picture once it arrives.
 //
 //   {"type": "CrossPromo_BootUp", "game_id": "wakeupcall", "orientation": "Landscape",
-//    "crossPromo": "./Panel/Picture", "icon": "./Panel/Picture", "panel": "./Panel", "verbose": false}
+//    "crossPromo": "./Panel/Picture", "icon": "./Panel/Picture", "panel": "./Panel", "verbose":
+//    false}
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
 #include "platform/ui/image.h"
+#include "services/cross_promo_loader.h"
 
 namespace crosspromo {
 enum class Orientation { Landscape = 0, Portrait = 1 };
@@ -50,6 +52,8 @@ class CrossPromo_BootUp : public wk::Component {
     void BT_Close();
 
   private:
+    crosspromo::FeedLog feedLog_{"[BOOTUPPROMO] ", "no boot-up promotion this run"};
+
     void Say(const std::string& line) const;
     wk::Routine LoadMainJSON();
 };

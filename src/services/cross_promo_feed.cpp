@@ -11,8 +11,8 @@ namespace jr = wk::json;
 std::string StoreLink(LinkSource source, const std::string& id, const std::string& name) {
     const bool bootUp = source == LinkSource::BootUp;
     return "market://details?id=" + id + "&referrer=utm_source%3D" +
-           (bootUp ? "bootup" : "cross_promo") + "%26utm_medium%3Dclick%26utm_campaign%3D" +
-           name + "%26utm_campaign%3D" + (bootUp ? "bootup" : "win_menu");
+           (bootUp ? "bootup" : "cross_promo") + "%26utm_medium%3Dclick%26utm_campaign%3D" + name +
+           "%26utm_campaign%3D" + (bootUp ? "bootup" : "win_menu");
 }
 
 static const nlohmann::json& Platform(const nlohmann::json& feed, const std::string& key) {

@@ -50,10 +50,10 @@ void CrossPromo_Icon::Start() {
 }
 
 wk::Routine CrossPromo_Icon::LoadMainJSON() {
-    auto feed = crosspromo::FetchFeed(engine(), "[CROSSPROMO] ");
+    auto feed = crosspromo::FetchFeed(engine(), feedLog_);
     if (!feed) co_return;
     co_await wk::WaitFor(feed);
-    if (auto parsed = crosspromo::ReadFeed(*feed, "[CROSSPROMO] ")) {
+    if (auto parsed = crosspromo::ReadFeed(*feed, feedLog_)) {
         itemData = std::move(*parsed);
         isEnable = crosspromo::GameText(itemData, game_id, "cross_promo", "enable");
     }
@@ -92,13 +92,19 @@ wk::Routine CrossPromo_Icon::getGameData() {
     ++timerCount;
     Say("loading new game");
     const nlohmann::json& list = crosspromo::GameList(itemData, game_id, "cross_promo");
-    Say("games in promo - " + std::to_string(static_cast<long long>(crosspromo::ListCount(list)) - 1));
+    Say("games in promo - " +
+        std::to_string(static_cast<long long>(crosspromo::ListCount(list)) - 1));
     const crosspromo::Choice choice =
         crosspromo::Choose(list, engine().prefs(), kGameCountKey, game_id,
                            [&](const std::string& c) { Say("Curent game to load is " + c); });
-    if (choice.ignore) ignore = true;
+    if (choice.ignore) {
+        ignore = true;
+        wk::Log::Write(
+            "[CROSSPROMO] nothing to promote in the feed's list for the rest of the run");
+    }
     if (ignore || choice.candidate.empty()) co_return;
-    const crosspromo::FeedGame game = crosspromo::ReadGame(itemData, choice.candidate, "image_icon");
+    const crosspromo::FeedGame game =
+        crosspromo::ReadGame(itemData, choice.candidate, "image_icon");
     if (!game.error.empty()) {
         wk::Log::Write("[CROSSPROMO] skipped " + game.error);
         co_return;
@@ -114,7 +120,7 @@ wk::Routine CrossPromo_Icon::getGameData() {
         if (outlineColor) outlineColor->color = tint;
     }
     co_await wk::WaitFor(picture);
-    if (auto surface = crosspromo::TakePicture(*picture, "[CROSSPROMO] ")) {
+    if (auto surface = crosspromo::TakePicture(*picture, feedLog_)) {
         if (gameIcon) gameIcon->SetPicture(surface);
         nativeAdSprite = std::move(surface);
         nativeAdIsLoaded = true;
@@ -128,8 +134,7 @@ void CrossPromo_Icon::Update() {
 }
 
 void CrossPromo_Icon::BT_Click() {
-    const std::string address =
-        crosspromo::StoreLink(crosspromo::LinkSource::Icon, link, game_id);
+    const std::string address = crosspromo::StoreLink(crosspromo::LinkSource::Icon, link, game_id);
     if (LinksManager* links = LinksManager::instance.get())
         links->OpenLink(address);
     else

@@ -17,6 +17,7 @@
 #include "platform/core/routine.h"
 #include "platform/ui/image.h"
 #include "services/cross_promo.h"
+#include "services/cross_promo_loader.h"
 
 class CrossPromo_Icon : public wk::Component {
   public:
@@ -51,6 +52,8 @@ class CrossPromo_Icon : public wk::Component {
     bool IsLevelCorrect() const;
 
   private:
+    crosspromo::FeedLog feedLog_{"[CROSSPROMO] ", "the local list serves"};
+
     void ResetTimer();
     void CheckGame();
     void Say(const std::string& line) const;

@@ -57,9 +57,10 @@ void Image::Draw(UiDrawContext& ctx, const UiFrame& frame, float alpha) {
         if (pictureTexture_) {
             SDL_FRect dst{px.x, px.y, px.w, px.h};
             if (EffectiveFit() != PictureFit::Stretch && picture_->w > 0 && picture_->h > 0) {
-                Vec2 in = FitSize(PictureFit::Contain,
-                                  {static_cast<float>(picture_->w), static_cast<float>(picture_->h)},
-                                  {px.w, px.h});
+                Vec2 in =
+                    FitSize(PictureFit::Contain,
+                            {static_cast<float>(picture_->w), static_cast<float>(picture_->h)},
+                            {px.w, px.h});
                 dst = {px.x + (px.w - in.x) / 2, px.y + (px.h - in.y) / 2, in.x, in.y};
             }
             SDL_SetTextureBlendMode(pictureTexture_, SDL_BLENDMODE_BLEND);
