@@ -327,6 +327,52 @@ TEST_F(PromoOnLoopback, TheIconShowsTheFeedsGameFromItsSecondShowingAndOpensItsS
                                     "com.nolvary.countingsheep", "cross_promo", "win_menu", "me")});
 }
 
+TEST_F(PromoOnLoopback, ByCountEachShowingHidesTheIconUntilTheNextGamesPictureArrives) {
+    Route("/.json",
+          HttpReply(200,
+                    Feed(Server(), Game("com.nolvary.pillowfort", Server() + "/fort.png")).dump()));
+    Route("/fort.png", HttpReply(200, Png(6, 6)));
+    CrossPromo_Icon& icon = Run<CrossPromo_Icon>(kIcon);
+    Pump([&] { return icon.isEnable == "1"; });
+    Reshow(icon);
+    Pump([&] { return icon.nativeAdIsLoaded; });
+    EXPECT_EQ(icon.link, "com.nolvary.pillowfort");
+    Route("/sheep.png", HttpReply::Stall());
+    Reshow(icon);
+    engine.Frame();
+    EXPECT_FALSE(icon.nativeAdIsLoaded);
+    EXPECT_FALSE(engine.Find("Promo/Shown")->activeSelf());
+    EXPECT_EQ(icon.link, "com.nolvary.countingsheep");
+}
+
+TEST_F(PromoOnLoopback, ByTimeTheIconKeepsItsGameUntilTheDelayHasPassed) {
+    Route("/.json",
+          HttpReply(200,
+                    Feed(Server(), Game("com.nolvary.pillowfort", Server() + "/fort.png")).dump()));
+    Route("/fort.png", HttpReply(200, Png(6, 6)));
+    json settings = kIcon;
+    settings["typeOfAds"] = "time";
+    CrossPromo_Icon& icon = Run<CrossPromo_Icon>(settings);
+    Pump([&] { return icon.isEnable == "1"; });
+    Reshow(icon);
+    Pump([&] { return icon.nativeAdIsLoaded; });
+    EXPECT_EQ(icon.link, "com.nolvary.pillowfort");
+    const int asked = server_->Requests();
+    engine.virtualClock()->Advance(59);
+    Reshow(icon);
+    engine.Frame();
+    EXPECT_TRUE(icon.nativeAdIsLoaded);
+    EXPECT_TRUE(engine.Find("Promo/Shown")->activeSelf());
+    EXPECT_EQ(server_->Requests(), asked);
+
+    engine.virtualClock()->Advance(2);
+    Reshow(icon);
+    engine.Frame();
+    EXPECT_FALSE(engine.Find("Promo/Shown")->activeSelf());
+    Pump([&] { return icon.nativeAdIsLoaded; });
+    EXPECT_EQ(icon.link, "com.nolvary.countingsheep");
+}
+
 TEST_F(PromoOnLoopback, ABadGameOrPictureIsLoggedAndSkippedAndTheNextGameShows) {
     struct Case {
         const char* name;
