@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/device/device.h"
+#include "platform/net/loggable_address.h"
 #include "platform/prefs/prefs.h"
 #include "platform/sdk/services.h"
 #include "services/cross_promo_feed.h"
@@ -22,7 +23,7 @@ void CrossPromo_BootUp::Describe(wk::TypeBuilder<CrossPromo_BootUp>& t) {
 }
 
 void CrossPromo_BootUp::Say(const std::string& line) const {
-    if (verbose) wk::Log::Write("[BOOTUPPROMO] " + line);
+    if (verbose) wk::Log::Write("[BOOTUPPROMO] " + crosspromo::ForLog(line));
 }
 
 void CrossPromo_BootUp::Start() {
@@ -80,7 +81,7 @@ wk::Routine CrossPromo_BootUp::LoadMainJSON() {
         co_return;
     }
     auto picture = wk::Services::Of(engine()).http().GetPicture(game.picture);
-    Say("image - " + game.picture);
+    Say("image - " + wk::LoggableAddress(game.picture));
     link = game.id;
     if (mode == "1") Say("link - " + link);
     co_await wk::WaitFor(picture);

@@ -8,6 +8,17 @@ namespace crosspromo {
 
 namespace jr = wk::json;
 
+std::string ForLog(std::string_view text) {
+    constexpr std::size_t kMax = 200;
+    std::string out;
+    for (char ch : text.substr(0, kMax)) {
+        const auto c = static_cast<unsigned char>(ch);
+        out += c < 0x20 || c == 0x7F ? '?' : ch;
+    }
+    if (text.size() > kMax) out += "...";
+    return out;
+}
+
 std::string StoreLink(LinkSource source, const std::string& id, const std::string& name) {
     const bool bootUp = source == LinkSource::BootUp;
     return "market://details?id=" + id + "&referrer=utm_source%3D" +
@@ -43,11 +54,11 @@ FeedGame ReadGame(const nlohmann::json& feed, const std::string& key, const char
     const nlohmann::json& id = jr::Member(p, "id");
     const nlohmann::json& picture = jr::Member(p, pictureField);
     if (!p.is_object()) {
-        g.error = "game \"" + key + "\" has no \"" + kDevice + "\" member";
+        g.error = "game \"" + ForLog(key) + "\" has no \"" + kDevice + "\" member";
         return g;
     }
     if (!id.is_string() || !picture.is_string()) {
-        g.error = "game \"" + key + "\" lacks a text \"id\" or \"" + pictureField + "\"";
+        g.error = "game \"" + ForLog(key) + "\" lacks a text \"id\" or \"" + pictureField + "\"";
         return g;
     }
     g.id = id.get<std::string>();
@@ -55,11 +66,11 @@ FeedGame ReadGame(const nlohmann::json& feed, const std::string& key, const char
     g.frameColor = jr::Text(jr::Member(p, "frame_color"));
     std::string why;
     if (wk::StorePageFor(StoreLink(LinkSource::Icon, g.id, "x"), why).empty())
-        g.error = "game \"" + key + "\": id refused (" + why + ")";
+        g.error = "game \"" + ForLog(key) + "\": id refused (" + why + ")";
     else if (std::string refused = wk::CheckAddress(g.picture); !refused.empty())
-        g.error = "game \"" + key + "\": picture address refused (" + refused + ")";
+        g.error = "game \"" + ForLog(key) + "\": picture address refused (" + refused + ")";
     else if (g.picture.rfind("http://", 0) != 0 && g.picture.rfind("https://", 0) != 0)
-        g.error = "game \"" + key + "\": picture address is not http or https";
+        g.error = "game \"" + ForLog(key) + "\": picture address is not http or https";
     return g;
 }
 

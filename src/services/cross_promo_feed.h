@@ -6,12 +6,17 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace wk {
 class Prefs;
 }
 
 namespace crosspromo {
+
+// Feed text as it may go into the log: control characters shown as '?' (no forged lines) and
+// anything past 200 characters cut off.
+std::string ForLog(std::string_view text);
 
 // The platform key inside the feed.
 inline constexpr const char* kDevice = "android";

@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/device/device.h"
 #include "platform/net/html_colour.h"
+#include "platform/net/loggable_address.h"
 #include "platform/sdk/services.h"
 #include "services/cross_promo_feed.h"
 #include "services/cross_promo_loader.h"
@@ -26,7 +27,7 @@ void CrossPromo_Icon::Describe(wk::TypeBuilder<CrossPromo_Icon>& t) {
 }
 
 void CrossPromo_Icon::Say(const std::string& line) const {
-    if (verbose) wk::Log::Write("[CROSSPROMO] " + line);
+    if (verbose) wk::Log::Write("[CROSSPROMO] " + crosspromo::ForLog(line));
 }
 
 void CrossPromo_Icon::Awake() {
@@ -55,7 +56,8 @@ wk::Routine CrossPromo_Icon::LoadMainJSON() {
     co_await wk::WaitFor(feed);
     if (auto parsed = crosspromo::ReadFeed(*feed, feedLog_)) {
         itemData = std::move(*parsed);
-        isEnable = crosspromo::GameText(itemData, game_id, "cross_promo", "enable");
+        // Only "1" switches the icon on; a longer value need not be kept whole for the log.
+        isEnable = crosspromo::GameText(itemData, game_id, "cross_promo", "enable").substr(0, 32);
     }
 }
 
@@ -111,7 +113,7 @@ wk::Routine CrossPromo_Icon::getGameData() {
     }
     auto picture = wk::Services::Of(engine()).http().GetPicture(game.picture);
     link = game.id;
-    Say("image - " + game.picture);
+    Say("image - " + wk::LoggableAddress(game.picture));
     Say("link - " + link);
     Say("color - " + game.frameColor);
     if (wk::Rgba c; wk::ParseHtmlColour("#" + game.frameColor, c)) {

@@ -494,6 +494,21 @@ TEST_F(PromoOnLoopback, ABadFeedIsLoggedAndTheLocalListServes) {
     for (const std::string& p : server_->Paths()) EXPECT_NE(p, "/sheep.png");
 }
 
+TEST_F(PromoOnLoopback, AGameKeyCannotForgeALogLine) {
+    json f = Feed(Server());
+    f["me"]["android"]["cross_promo"]["games"] = {"x", "a\n[CROSSPROMO] forged\r", "sheep"};
+    Route("/.json", HttpReply(200, f.dump()));
+    CrossPromo_Icon& icon = Run<CrossPromo_Icon>(kIcon);
+    Pump([&] { return icon.isEnable == "1"; });
+    Reshow(icon);
+    engine.Frame();
+    EXPECT_TRUE(log.Contains(
+        "[CROSSPROMO] skipped game \"a?[CROSSPROMO] forged?\" has no \"android\" member"));
+    EXPECT_TRUE(log.Contains("[CROSSPROMO] Curent game to load is a?[CROSSPROMO] forged?"));
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+}
+
 TEST_F(PromoOnLoopback, AListOfTenThousandGamesIsReadAndRotated) {
     json f = Feed(Server());
     json& games = f["me"]["android"]["cross_promo"]["games"];
