@@ -26,11 +26,51 @@ void Image::Describe(TypeBuilder<Image>& t) {
         .Op("SetSprite", &Image::SetSprite);
 }
 
+Image::~Image() {
+    DropPictureTexture();
+}
+
+void Image::DropPictureTexture() {
+    if (pictureTexture_) SDL_DestroyTexture(pictureTexture_);
+    pictureTexture_ = nullptr;
+    pictureRenderer_ = nullptr;
+}
+
+void Image::SetPicture(std::shared_ptr<SDL_Surface> picture) {
+    DropPictureTexture();
+    picture_ = std::move(picture);
+}
+
 void Image::Draw(UiDrawContext& ctx, const UiFrame& frame, float alpha) {
     Color c = DrawColor(alpha);
     if (c.a <= 0.002f) return;
     UiRect px = ctx.canvas.CanvasToScreen(frame.CanvasRect());
     if (px.w <= 0 || px.h <= 0) return;
+
+    if (picture_) {
+        // A texture belongs to one renderer; an output switch makes it again.
+        if (pictureRenderer_ != ctx.sdl) {
+            DropPictureTexture();
+            pictureTexture_ = SDL_CreateTextureFromSurface(ctx.sdl, picture_.get());
+            pictureRenderer_ = ctx.sdl;
+        }
+        if (pictureTexture_) {
+            SDL_FRect dst{px.x, px.y, px.w, px.h};
+            if (EffectiveFit() != PictureFit::Stretch && picture_->w > 0 && picture_->h > 0) {
+                Vec2 in =
+                    FitSize(PictureFit::Contain,
+                            {static_cast<float>(picture_->w), static_cast<float>(picture_->h)},
+                            {px.w, px.h});
+                dst = {px.x + (px.w - in.x) / 2, px.y + (px.h - in.y) / 2, in.x, in.y};
+            }
+            SDL_SetTextureBlendMode(pictureTexture_, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureColorMod(pictureTexture_, Byte(c.r), Byte(c.g), Byte(c.b));
+            SDL_SetTextureAlphaMod(pictureTexture_, Byte(c.a));
+            SDL_RenderCopyExF(ctx.sdl, pictureTexture_, nullptr, &dst, -gameObject().Rotation(),
+                              nullptr, SDL_FLIP_NONE);
+            return;
+        }
+    }
 
     if (!sprite.empty()) {
         int w = std::max(1, static_cast<int>(std::ceil(px.w)));
