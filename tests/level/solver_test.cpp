@@ -34,3 +34,30 @@ TEST_F(LevelTest, SolverReportsTheEarliestOfEqualWins) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every script of the grid is counted, played or not: the tap on the ice wins whenever it
+// comes, and a second tap after it changes nothing, before the win or after it.
+TEST_F(LevelTest, SolverCountsEveryScriptOfTheGrid) {
+    LevelRunner runner("Solvable", IceOverMonster());
+    SolveOptions options;
+    options.maxTaps = 2;
+    options.wholeTaps = 2;
+    options.grid = 0.5;
+    options.horizon = 2;  // tap times 0, 0.5, 1, 1.5, 2
+    options.threads = 2;
+    SolveResult r = Solve(runner, options);
+    ASSERT_EQ(r.tallies.size(), 2u);
+    EXPECT_EQ(r.tallies[0].scripts, 5);
+    EXPECT_EQ(r.tallies[0].wins, 5);
+    EXPECT_EQ(r.tallies[0].winsWithStars[1], 5);
+    EXPECT_EQ(r.tallies[1].scripts, 10);  // two of five times, in order
+    EXPECT_EQ(r.tallies[1].wins, 10);
+    EXPECT_EQ(r.searchedTaps, 2);
+    // The one-tap win is still the answer: a longer script never replaces it.
+    ASSERT_TRUE(r.shortest);
+    EXPECT_EQ(r.shortest->taps.ToText(), "0:Ice");
+}
+
+}  // namespace
