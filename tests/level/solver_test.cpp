@@ -3,6 +3,7 @@
 
 #include "level/level_fixture.h"
 #include "level/runner/level_run.h"
+#include "level/runner/solver_report.h"
 
 using namespace leveltest;
 
@@ -58,6 +59,40 @@ TEST_F(LevelTest, SolverCountsEveryScriptOfTheGrid) {
     // The one-tap win is still the answer: a longer script never replaces it.
     ASSERT_TRUE(r.shortest);
     EXPECT_EQ(r.shortest->taps.ToText(), "0:Ice");
+}
+
+}  // namespace
+
+namespace {
+
+// The stored script settles the fewest taps when every shorter script was searched, and only
+// then: a longer stored win is no proof that nothing shorter wins.
+TEST_F(LevelTest, MeasuresTakeTheStoredScriptAsAWinOnlyJustPastTheSearch) {
+    struct Case {
+        const char* solution;
+        int depth;  // taps searched
+        std::string fewest;
+    } cases[] = {
+        {"0.3:Ice", 0, "1 0.3:Ice"},        // one tap past a search of none
+        {"0.3:Ice;0.6:Ice", 0, "none"},     // two taps: one tap was not searched
+        {"0.3:Ice;0.6:Ice", 1, "1 0:Ice"},  // the grid's shorter win
+        {"", 0, "none"},
+    };
+    for (const auto& c : cases) {
+        json level = IceOverMonster();
+        level["meta"] = {{"solution", c.solution}};
+        LevelRunner runner("Solvable", level);
+        MeasureSettings settings;
+        settings.maxTaps = c.depth;
+        settings.wholeTaps = c.depth;
+        LevelMeasures m = Measure(runner, settings);
+        EXPECT_EQ(
+            m.fewestTapsToWin ? std::to_string(*m.fewestTapsToWin) + " " + m.shortestWin : "none",
+            c.fewest)
+            << c.solution << " searched to " << c.depth;
+        EXPECT_FALSE(m.fewestTapsFor3Stars);  // no coffee, no countdown
+        EXPECT_EQ(m.tapEverything, "win");    // "0.5:Ice"
+    }
 }
 
 }  // namespace
