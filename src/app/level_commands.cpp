@@ -105,6 +105,8 @@ std::string Describe(const RunResult& r) {
 
 namespace {
 
+constexpr double kDeeperSecondsEach = 10;
+
 int Threads(const SolveCommand& o) {
     if (o.threads > 0) return o.threads;
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
@@ -201,6 +203,9 @@ int SolveEvery(const SolveCommand& o) {
     }
     SolveAllOptions all;
     all.settings = Settings(o);
+    // A level whose stored script is long could spend the whole budget proving that nothing
+    // shorter wins; past the counted taps each level gets this much, and says so if it ran out.
+    all.settings.deeperTimeLimit = kDeeperSecondsEach;
     all.threads = Threads(o);
     all.timeLimit = o.timeLimit > 0 ? o.timeLimit : 600;
     all.sceneDirs = Folders(o.sceneDirs);

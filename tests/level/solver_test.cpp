@@ -96,3 +96,25 @@ TEST_F(LevelTest, MeasuresTakeTheStoredScriptAsAWinOnlyJustPastTheSearch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The deeper search has a budget of its own: spent, it ends the search but leaves what was
+// counted standing.
+TEST_F(LevelTest, DeeperSearchBudgetEndsOnlyTheDeeperSearch) {
+    LevelRunner runner("Solvable", IceOverMonster());
+    SolveOptions options;
+    options.maxTaps = 3;  // no three stars to find: it would search on
+    options.wholeTaps = 1;
+    options.grid = 0.5;
+    options.horizon = 2;
+    options.deeperTimeLimit = 1e-9;
+    SolveResult r = Solve(runner, options);
+    EXPECT_TRUE(r.deeperCut);
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(r.searchedTaps, 1);
+    ASSERT_EQ(r.tallies.size(), 1u);
+    EXPECT_EQ(r.tallies[0].scripts, 5);
+}
+
+}  // namespace

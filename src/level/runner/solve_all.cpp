@@ -14,9 +14,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string Fewest(const std::optional<int>& n, bool complete) {
-    if (!n) return complete ? "-" : "?";
-    return std::to_string(*n);
+// ">2": no win with up to two taps, and nothing proves how many more it takes.
+std::string Fewest(const std::optional<int>& n, int searched) {
+    return n ? std::to_string(*n) : ">" + std::to_string(searched);
 }
 
 }  // namespace
@@ -91,8 +91,8 @@ std::string MeasuresTable(const std::vector<LevelReport>& reports) {
                 all += " (" + std::to_string(m.tapEverythingStars) +
                        (m.tapEverythingStars == 1 ? " star)" : " stars)");
             std::snprintf(row, sizeof row, "%-12s %3s  %7s  %13s  %s%s\n", r.level.c_str(),
-                          Fewest(m.fewestTapsToWin, m.complete).c_str(),
-                          Fewest(m.fewestTapsFor3Stars, m.complete).c_str(), share, all.c_str(),
+                          Fewest(m.fewestTapsToWin, m.searchedTaps).c_str(),
+                          Fewest(m.fewestTapsFor3Stars, m.searchedTaps).c_str(), share, all.c_str(),
                           m.complete ? "" : "  (search cut short)");
         }
         out += row;

@@ -83,9 +83,12 @@ SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
         {TapScript{}, ended(out.noTaps), out.noTaps.outcome, out.noTaps.StarCount()}};
     const int threads = std::max(1, o.threads);
     const int deepest = std::max(o.maxTaps, o.wholeTaps);
+    double limit = o.timeLimit;
     bool stop = o.wholeTaps == 0 && out.bestStars && out.bestStars->StarCount() == 3;
     for (int k = 1; k <= deepest && !stop && !frontier.empty(); ++k) {
         if (k > o.wholeTaps && o.deeper && !o.deeper(k, out)) break;
+        if (k == o.wholeTaps + 1 && o.deeperTimeLimit > 0)
+            limit = std::min(limit, elapsed() + o.deeperTimeLimit);
         const bool whole = k <= o.wholeTaps;
         TapTally tally;
         std::vector<Candidate> level;
@@ -114,7 +117,7 @@ SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
         auto work = [&] {
             wk::Log::Quiet workerQuiet;
             for (;;) {
-                if (elapsed() > o.timeLimit) {
+                if (elapsed() > limit) {
                     timeUp = true;
                     return;
                 }
@@ -150,7 +153,7 @@ SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
                 nextFrontier.push_back({level[i].script, ended(r), r.outcome, r.StarCount()});
         }
         if (timeUp) {
-            out.outOfTime = true;
+            (limit < o.timeLimit ? out.deeperCut : out.outOfTime) = true;
             break;
         }
         if (whole) out.tallies.push_back(tally);

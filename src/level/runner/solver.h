@@ -22,6 +22,8 @@ struct SolveOptions {
     // Asked before each search of k taps past wholeTaps: false ends the search there (a shorter
     // win is already known some other way).
     std::function<bool(int taps, const struct SolveResult& sofar)> deeper;
+    // Wall seconds for the searches past wholeTaps, on top of the ones before; 0: only timeLimit.
+    double deeperTimeLimit = 0;
 };
 
 // The k-tap scripts of the grid (times strictly increasing, any tappable object at each) and
@@ -43,6 +45,7 @@ struct SolveResult {
     long runs = 0;
     int searchedTaps = 0;    // every script of up to this many taps that could matter was played
     bool outOfTime = false;  // the time limit ended the search
+    bool deeperCut = false;  // deeperTimeLimit ended the search past wholeTaps
     bool complete = false;   // the search ended within the limits
 };
 

@@ -73,6 +73,7 @@ nlohmann::ordered_json LevelMeasures::ToJson() const {
     j["maxTaps"] = maxTaps;
     j["wholeTaps"] = wholeTaps;
     j["tappables"] = tappables;
+    j["searchedTaps"] = searchedTaps;
     j["fewestTapsToWin"] = fewestTapsToWin ? nlohmann::ordered_json(*fewestTapsToWin) : nullptr;
     j["fewestTapsFor3Stars"] =
         fewestTapsFor3Stars ? nlohmann::ordered_json(*fewestTapsFor3Stars) : nullptr;
@@ -105,10 +106,11 @@ std::optional<LevelMeasures> LevelMeasures::FromJson(const nlohmann::json& j, st
         }
     m.grid = j["grid"].get<double>();
     m.horizon = j["horizon"].get<double>();
-    long maxTaps = 0, wholeTaps = 0, tappables = 0, stars = 0;
+    long maxTaps = 0, wholeTaps = 0, tappables = 0, stars = 0, searched = 0;
     if (!ReadCount(j, "maxTaps", 6, maxTaps, error) ||
         !ReadCount(j, "wholeTaps", 6, wholeTaps, error) ||
         !ReadCount(j, "tappables", 10000, tappables, error) ||
+        !ReadCount(j, "searchedTaps", 6, searched, error) ||
         !ReadFewest(j, "fewestTapsToWin", m.fewestTapsToWin, error) ||
         !ReadFewest(j, "fewestTapsFor3Stars", m.fewestTapsFor3Stars, error) ||
         !ReadText(j, "shortestWin", m.shortestWin, error) ||
@@ -120,6 +122,7 @@ std::optional<LevelMeasures> LevelMeasures::FromJson(const nlohmann::json& j, st
     m.wholeTaps = static_cast<int>(wholeTaps);
     m.tappables = static_cast<int>(tappables);
     m.tapEverythingStars = static_cast<int>(stars);
+    m.searchedTaps = static_cast<int>(searched);
     const auto& scripts = j.contains("scripts") ? j["scripts"] : nlohmann::json();
     const auto& wins = j.contains("winsByStars") ? j["winsByStars"] : nlohmann::json();
     if (!scripts.is_array() || !wins.is_array() || scripts.size() != wins.size() ||
@@ -200,6 +203,7 @@ LevelMeasures Measure(const LevelRunner& runner, const MeasureSettings& settings
     o.wholeTaps = settings.wholeTaps;
     o.threads = settings.threads;
     o.timeLimit = settings.timeLimit;
+    o.deeperTimeLimit = settings.deeperTimeLimit;
     o.progress = settings.progress;
     o.deeper = [&](int k, const SolveResult& sofar) {
         const bool win = sofar.shortest || taps(storedWin) <= k;
@@ -217,6 +221,7 @@ LevelMeasures Measure(const LevelRunner& runner, const MeasureSettings& settings
     m.tappables = static_cast<int>(r.tappables);
     m.tallies = r.tallies;
     m.complete = r.complete;
+    m.searchedTaps = r.searchedTaps;
     Fewest(r.shortest, storedWin, r.searchedTaps, m.fewestTapsToWin, m.shortestWin);
     std::optional<RunResult> three;
     if (r.bestStars && r.bestStars->StarCount() == 3) three = r.bestStars;
@@ -233,8 +238,9 @@ std::string DescribeMeasures(const LevelMeasures& m) {
     char grid[96];
     std::snprintf(grid, sizeof grid, "taps every %g s from 0 to %g s", m.grid, m.horizon);
     s << "searched: " << grid << " on "
-      << Plural(m.tappables, "tappable object", "tappable objects") << ", up to " << m.maxTaps
-      << " taps" << (m.complete ? "" : " (cut short by the time limit)") << "\n";
+      << Plural(m.tappables, "tappable object", "tappable objects") << ", every script of up to "
+      << Plural(m.searchedTaps, "tap", "taps") << " (search limit " << m.maxTaps << ")"
+      << (m.complete ? "" : ", cut short by the time limit") << "\n";
     for (std::size_t k = 0; k < m.tallies.size(); ++k) {
         const TapTally& t = m.tallies[k];
         s << "  " << Plural(static_cast<long>(k + 1), "tap", "taps") << ": "
@@ -247,7 +253,7 @@ std::string DescribeMeasures(const LevelMeasures& m) {
     s << "winning share of the scripts of up to " << m.wholeTaps
       << " taps: " << Percent(m.WinShare()) << " (" << m.Wins() << " of " << m.Scripts() << ")\n";
     auto fewest = [&](const std::optional<int>& n, const std::string& script) {
-        if (!n) return "none within " + std::to_string(m.maxTaps) + " taps";
+        if (!n) return "none within " + std::to_string(m.searchedTaps) + " taps";
         return std::to_string(*n) + " (\"" + script + "\")";
     };
     s << "fewest taps to win: " << fewest(m.fewestTapsToWin, m.shortestWin) << "\n";

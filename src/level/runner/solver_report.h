@@ -25,7 +25,8 @@ struct MeasureSettings {
     int maxTaps = kMeasureMaxTaps;      // how deep the search for the fewest taps goes
     int wholeTaps = kMeasureWholeTaps;  // every script of up to this many taps is counted
     int threads = 2;
-    double timeLimit = 120;  // wall seconds
+    double timeLimit = 120;      // wall seconds
+    double deeperTimeLimit = 0;  // of them, for the search past wholeTaps; 0: no limit of its own
     std::function<void(const std::string&)> progress;
 };
 
@@ -38,7 +39,9 @@ struct LevelMeasures {
     int tappables = 0;
     // Index k − 1: the k-tap scripts.
     std::vector<TapTally> tallies;
-    // Empty: none within maxTaps taps. The scripts are the first found with that many taps.
+    int searchedTaps = 0;  // every script of up to this many taps was searched
+    // Empty: none within searchedTaps taps (and the stored script, if any, has more than one
+    // tap beyond). The scripts are the first found with that many taps.
     std::optional<int> fewestTapsToWin, fewestTapsFor3Stars;
     std::string shortestWin, threeStarWin;
     std::string tapEverything;  // outcome: "win", "lose" or "none"
