@@ -83,6 +83,7 @@ TEST_P(LevelGates, StoredMeasuresHoldAndLaterLevelsAreNotWonByChance) {
     ASSERT_EQ(stored->grid, kMeasureGrid)
         << "measured on another grid: run wakeup solve " << level << " --store";
     ASSERT_EQ(stored->wholeTaps, kMeasureWholeTaps);
+    ASSERT_EQ(stored->settle, kMeasureSettleSeconds);
 
     MeasureSettings settings;
     settings.maxTaps = kMeasureWholeTaps;  // the deeper search is the tool's, not CI's

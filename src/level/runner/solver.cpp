@@ -67,6 +67,8 @@ SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
                          ? std::min(out.noTaps.seconds, 12.0)
                          : 12.0;
     out.horizon = horizon;
+    const double runFor =
+        o.settleSeconds > 0 ? std::min(o.runSeconds, horizon + o.settleSeconds) : o.runSeconds;
     out.tappables = targets.size();
     std::vector<double> times;
     for (double t = 0; t <= horizon + 1e-9; t += o.grid)
@@ -77,7 +79,7 @@ SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
     // Level k holds every script of k taps, times strictly increasing, whose k−1 prefix was
     // still undecided when the k-th tap comes.
     auto ended = [&](const RunResult& r) {
-        return r.outcome == LevelOutcome::Kind::None ? o.runSeconds : r.seconds;
+        return r.outcome == LevelOutcome::Kind::None ? runFor : r.seconds;
     };
     std::vector<Candidate> frontier = {
         {TapScript{}, ended(out.noTaps), out.noTaps.outcome, out.noTaps.StarCount()}};
@@ -123,7 +125,7 @@ SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
                 }
                 std::size_t i = nextIndex++;
                 if (i >= level.size()) return;
-                results[i] = runner.Run(level[i].script, o.runSeconds);
+                results[i] = runner.Run(level[i].script, runFor);
                 done[i] = 1;
                 std::lock_guard lock(progressMutex);
                 if (Clock::now() - lastReport > std::chrono::seconds(2)) {

@@ -13,8 +13,11 @@ struct SolveOptions {
     double grid = 0.5;   // seconds between candidate tap times
     double horizon = 0;  // last candidate tap time; 0: from the untapped run (max 12 s)
     int threads = 2;
-    double timeLimit = 120;                            // wall seconds for the whole search
-    double runSeconds = 30;                            // game seconds a single run may last
+    double timeLimit = 120;  // wall seconds for the whole search
+    double runSeconds = 30;  // game seconds a single run may last
+    // With it, a tapped run ends unresolved this long after the last candidate tap time (the
+    // long waits of runs that went nowhere are most of a search's time).
+    double settleSeconds = 0;
     std::function<void(const std::string&)> progress;  // a line now and then
     // Scripts of up to this many taps are all played and counted in `tallies`: none is skipped
     // because a shorter one already won, and the search goes on past a three-star win.

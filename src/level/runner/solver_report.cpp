@@ -70,6 +70,7 @@ nlohmann::ordered_json LevelMeasures::ToJson() const {
     nlohmann::ordered_json j;
     j["grid"] = grid;
     j["horizon"] = horizon;
+    j["settle"] = settle;
     j["maxTaps"] = maxTaps;
     j["wholeTaps"] = wholeTaps;
     j["tappables"] = tappables;
@@ -99,13 +100,14 @@ std::optional<LevelMeasures> LevelMeasures::FromJson(const nlohmann::json& j, st
         return std::nullopt;
     }
     LevelMeasures m;
-    for (const char* key : {"grid", "horizon"})
+    for (const char* key : {"grid", "horizon", "settle"})
         if (!j.contains(key) || !j[key].is_number() || !(j[key].get<double>() >= 0)) {
             error = std::string("\"") + key + "\" is not a number of seconds";
             return std::nullopt;
         }
     m.grid = j["grid"].get<double>();
     m.horizon = j["horizon"].get<double>();
+    m.settle = j["settle"].get<double>();
     long maxTaps = 0, wholeTaps = 0, tappables = 0, stars = 0, searched = 0;
     if (!ReadCount(j, "maxTaps", 6, maxTaps, error) ||
         !ReadCount(j, "wholeTaps", 6, wholeTaps, error) ||
@@ -204,6 +206,7 @@ LevelMeasures Measure(const LevelRunner& runner, const MeasureSettings& settings
     o.threads = settings.threads;
     o.timeLimit = settings.timeLimit;
     o.deeperTimeLimit = settings.deeperTimeLimit;
+    o.settleSeconds = kMeasureSettleSeconds;
     o.progress = settings.progress;
     o.deeper = [&](int k, const SolveResult& sofar) {
         const bool win = sofar.shortest || taps(storedWin) <= k;
@@ -236,7 +239,8 @@ LevelMeasures Measure(const LevelRunner& runner, const MeasureSettings& settings
 std::string DescribeMeasures(const LevelMeasures& m) {
     std::ostringstream s;
     char grid[96];
-    std::snprintf(grid, sizeof grid, "taps every %g s from 0 to %g s", m.grid, m.horizon);
+    std::snprintf(grid, sizeof grid, "taps every %g s from 0 to %g s (runs to %g s)", m.grid,
+                  m.horizon, m.horizon + m.settle);
     s << "searched: " << grid << " on "
       << Plural(m.tappables, "tappable object", "tappable objects") << ", every script of up to "
       << Plural(m.searchedTaps, "tap", "taps") << " (search limit " << m.maxTaps << ")"

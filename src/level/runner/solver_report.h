@@ -17,6 +17,8 @@
 constexpr double kMeasureGrid = 1.0;
 constexpr int kMeasureMaxTaps = 3;
 constexpr int kMeasureWholeTaps = 2;
+// A run still undecided this long after the last candidate tap time counts as not won.
+constexpr double kMeasureSettleSeconds = 10;
 // "Tap everything": every tappable object once, in scene order, this far apart from this time.
 constexpr double kTapEverythingStep = 0.5;
 
@@ -34,6 +36,7 @@ struct LevelMeasures {
     // The search.
     double grid = kMeasureGrid;
     double horizon = 0;
+    double settle = kMeasureSettleSeconds;
     int maxTaps = kMeasureMaxTaps;
     int wholeTaps = kMeasureWholeTaps;
     int tappables = 0;
