@@ -118,3 +118,50 @@ TEST_F(LevelTest, DeeperSearchBudgetEndsOnlyTheDeeperSearch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Measures read back from a level file as they were written; a hand-edited or broken member is
+// refused by name.
+TEST(LevelMeasures, ReadBackAsWrittenAndRefuseWhatIsNot) {
+    LevelMeasures m;
+    m.horizon = 7;
+    m.tappables = 3;
+    m.searchedTaps = 2;
+    m.tallies = {{21, 2, {0, 1, 1, 0}}, {189, 40, {0, 10, 20, 10}}};
+    m.fewestTapsToWin = 1;
+    m.shortestWin = "2:Ice";
+    m.tapEverything = "lose";
+    const nlohmann::json written = m.ToJson();
+    std::string error;
+    auto read = LevelMeasures::FromJson(written, error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(nlohmann::json(read->ToJson()), written);
+    EXPECT_FALSE(read->fewestTapsFor3Stars);
+
+    const struct {
+        const char* pointer;
+        nlohmann::json value;
+        const char* says;
+    } bad[] = {
+        {"/grid", "1", "\"grid\""},
+        {"/settle", -1, "\"settle\""},
+        {"/maxTaps", 2.5, "\"maxTaps\""},
+        {"/fewestTapsToWin", -1, "\"fewestTapsToWin\""},
+        {"/shortestWin", 3, "\"shortestWin\""},
+        {"/scripts", {21}, "same length"},
+        {"/winsByStars/1/2", 1000, "\"winsByStars\" entry 2"},
+        {"/winsByStars/0", {1, 1}, "\"winsByStars\" entry 1"},
+        {"/winsByStars/0/1", "1", "\"winsByStars\" entry 1"},
+        {"/scripts/0", -3, "\"scripts\" entry 1"},
+    };
+    for (const auto& b : bad) {
+        nlohmann::json j = written;
+        j[nlohmann::json::json_pointer(b.pointer)] = b.value;
+        EXPECT_FALSE(LevelMeasures::FromJson(j, error)) << b.pointer;
+        EXPECT_NE(error.find(b.says), std::string::npos) << b.pointer << ": " << error;
+    }
+    EXPECT_FALSE(LevelMeasures::FromJson(nlohmann::json::array(), error));
+}
+
+}  // namespace

@@ -133,24 +133,23 @@ std::optional<LevelMeasures> LevelMeasures::FromJson(const nlohmann::json& j, st
         return std::nullopt;
     }
     for (std::size_t k = 0; k < scripts.size(); ++k) {
-        TapTally t;
-        const bool counts = scripts[k].is_number_integer() && wins[k].is_array() &&
-                            wins[k].size() == 3 && scripts[k].get<long long>() >= 0;
-        if (counts) {
-            t.scripts = static_cast<long>(scripts[k].get<long long>());
-            for (int s = 0; s < 3 && counts; ++s) {
-                if (!wins[k][s].is_number_integer() || wins[k][s].get<long long>() < 0 ||
-                    wins[k][s].get<long long>() > t.scripts) {
-                    error = "\"winsByStars\" entry " + std::to_string(k + 1) +
-                            " is not three counts of at most the scripts";
-                    return std::nullopt;
-                }
-                t.winsWithStars[s + 1] = static_cast<long>(wins[k][s].get<long long>());
-                t.wins += t.winsWithStars[s + 1];
-            }
+        const std::string entry = " entry " + std::to_string(k + 1);
+        if (!scripts[k].is_number_integer() || scripts[k].get<long long>() < 0) {
+            error = "\"scripts\"" + entry + " is not a count";
+            return std::nullopt;
         }
+        TapTally t;
+        t.scripts = static_cast<long>(scripts[k].get<long long>());
+        bool counts = wins[k].is_array() && wins[k].size() == 3;
+        for (int s = 0; s < 3 && counts; ++s) {
+            const auto& w = wins[k][static_cast<std::size_t>(s)];
+            counts =
+                w.is_number_integer() && w.get<long long>() >= 0 && w.get<long long>() <= t.scripts;
+            if (counts) t.winsWithStars[s + 1] = static_cast<long>(w.get<long long>());
+        }
+        t.wins = t.winsWithStars[1] + t.winsWithStars[2] + t.winsWithStars[3];
         if (!counts || t.wins > t.scripts) {
-            error = "\"scripts\" entry " + std::to_string(k + 1) + " does not hold its wins";
+            error = "\"winsByStars\"" + entry + " is not three counts within the scripts";
             return std::nullopt;
         }
         m.tallies.push_back(t);
