@@ -64,8 +64,8 @@ SolveResult Solve(const LevelRunner& runner, const SolveOptions& o) {
     const std::vector<std::string> targets = runner.Tappables();
     double horizon = o.horizon > 0 ? o.horizon
                      : out.noTaps.outcome != LevelOutcome::Kind::None
-                         ? std::min(out.noTaps.seconds, 12.0)
-                         : 12.0;
+                         ? std::min(out.noTaps.seconds, o.latestTap)
+                         : o.latestTap;
     out.horizon = horizon;
     const double runFor =
         o.settleSeconds > 0 ? std::min(o.runSeconds, horizon + o.settleSeconds) : o.runSeconds;

@@ -11,7 +11,8 @@
 struct SolveOptions {
     int maxTaps = 3;
     double grid = 0.5;   // seconds between candidate tap times
-    double horizon = 0;  // last candidate tap time; 0: from the untapped run (max 12 s)
+    double horizon = 0;  // last candidate tap time; 0: from the untapped run, at most latestTap
+    double latestTap = 12;
     int threads = 2;
     double timeLimit = 120;  // wall seconds for the whole search
     double runSeconds = 30;  // game seconds a single run may last

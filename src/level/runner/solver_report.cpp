@@ -206,6 +206,7 @@ LevelMeasures Measure(const LevelRunner& runner, const MeasureSettings& settings
     o.timeLimit = settings.timeLimit;
     o.deeperTimeLimit = settings.deeperTimeLimit;
     o.settleSeconds = kMeasureSettleSeconds;
+    o.latestTap = kMeasureLatestTap;
     o.progress = settings.progress;
     o.deeper = [&](int k, const SolveResult& sofar) {
         const bool win = sofar.shortest || taps(storedWin) <= k;

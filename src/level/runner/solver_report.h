@@ -17,8 +17,10 @@
 constexpr double kMeasureGrid = 1.0;
 constexpr int kMeasureMaxTaps = 3;
 constexpr int kMeasureWholeTaps = 2;
-// A run still undecided this long after the last candidate tap time counts as not won.
-constexpr double kMeasureSettleSeconds = 10;
+// Candidate tap times run to this (or to the end of the untapped run if sooner), and a run
+// still undecided kMeasureSettleSeconds after the last of them counts as not won.
+constexpr double kMeasureLatestTap = 10;
+constexpr double kMeasureSettleSeconds = 8;
 // "Tap everything": every tappable object once, in scene order, this far apart from this time.
 constexpr double kTapEverythingStep = 0.5;
 
