@@ -25,11 +25,11 @@ SdlTarget::~SdlTarget() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 
-void SdlTarget::Attach(SDL_Renderer* r, int w, int h) {
+void SdlTarget::Attach(SDL_Renderer* r, int w, int h, bool backgroundPictures) {
     renderer_ = r;
     w_ = w;
     h_ = h;
-    cache_ = std::make_unique<SpriteCache>(r);
+    cache_ = std::make_unique<SpriteCache>(r, backgroundPictures);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 }
 
@@ -66,7 +66,7 @@ std::unique_ptr<SurfaceTarget> SurfaceTarget::Create(int w, int h) {
     }
     auto t = std::unique_ptr<SurfaceTarget>(new SurfaceTarget());
     t->surface_ = surface;
-    t->Attach(r, w, h);
+    t->Attach(r, w, h, false);
     return t;
 }
 
@@ -125,7 +125,7 @@ std::unique_ptr<WindowTarget> WindowTarget::Create(const WindowOptions& o) {
     }
     auto t = std::unique_ptr<WindowTarget>(new WindowTarget());
     t->window_ = win;
-    t->Attach(r, o.width, o.height);
+    t->Attach(r, o.width, o.height, true);
     t->UpdateSize();
     return t;
 }

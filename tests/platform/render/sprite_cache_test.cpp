@@ -1,0 +1,75 @@
+#include "platform/render/sprite_cache.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/render/render_support.h"
+
+namespace {
+
+// A software renderer on a small surface, and the fixture pictures.
+struct Canvas {
+    testsupport::ScopedSearchDir<wk::ArtLibrary> artDir{WAKEUP_TEST_DIR "/fixtures/art"};
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ~Canvas() {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+};
+
+int Width(SDL_Texture* t) {
+    int w = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &w, nullptr);
+    return w;
+}
+
+}  // namespace
+
+// In a window a picture on screen never waits for a new size: the nearest one stands in until
+// the worker has made it, one size at a time, and a size up to twice as large serves as it is.
+TEST(SpriteCache, NewSizesOfAPictureOnScreenAreMadeInTheBackground) {
+    Canvas c;
+    ASSERT_NE(c.renderer, nullptr) << SDL_GetError();
+    wk::SpriteCache cache(c.renderer, true);
+    SDL_Texture* small = cache.Get("test_red", 100, 100);
+    ASSERT_NE(small, nullptr);  // the first sight of a picture is made at once
+    EXPECT_EQ(cache.rasterisations(), 1);
+
+    EXPECT_EQ(cache.Get("test_red", 400, 400), small);
+    EXPECT_EQ(cache.Get("test_red", 420, 420), small);  // already being made: not asked twice
+    cache.Finish();
+    EXPECT_EQ(cache.rasterisations(), 2);
+    SDL_Texture* large = cache.Get("test_red", 400, 400);
+    ASSERT_NE(large, small);
+    EXPECT_GE(Width(large), 400);
+    EXPECT_EQ(cache.Get("test_red", 230, 230), large);  // scaled down, not made again
+    cache.Finish();
+    EXPECT_EQ(cache.rasterisations(), 2);
+
+    // A zoom through many sizes keeps only a few of them.
+    for (int px = 16; px <= 2048; px *= 2) {
+        cache.Get("test_red", px, px);
+        cache.Finish();
+    }
+    EXPECT_LE(cache.textureCount(), wk::SpriteCache::kSizesPerPicture);
+
+    // What was under way when the cache was cleared is not taken in.
+    cache.Get("test_red", 48, 48);
+    cache.Clear();
+    cache.Finish();
+    EXPECT_EQ(cache.textureCount(), 0u);
+    EXPECT_EQ(cache.Get("nosuchpicture", 10, 10), nullptr);
+}
+
+// Offscreen shots make every size at once: the same shot on any machine.
+TEST(SpriteCache, OffscreenMakesEverySizeAtOnce) {
+    Canvas c;
+    wk::SpriteCache cache(c.renderer);
+    SDL_Texture* small = cache.Get("test_red", 100, 100);
+    SDL_Texture* large = cache.Get("test_red", 400, 400);
+    ASSERT_NE(large, nullptr);
+    EXPECT_NE(large, small);
+    EXPECT_GE(Width(large), 400);
+    EXPECT_EQ(cache.rasterisations(), 2);
+}
