@@ -114,8 +114,11 @@ std::unique_ptr<WindowTarget> WindowTarget::Create(const WindowOptions& o) {
         return nullptr;
     }
     SDL_SetWindowMinimumSize(win, 480, 270);
-    SDL_Renderer* r =
-        SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // A renderer named in SDL_RENDER_DRIVER is taken as asked (the software one has no
+    // acceleration flag, so asking for that would pass it over).
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_Renderer* r = SDL_CreateRenderer(
+        win, -1, named && *named ? 0 : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         Log::Write(std::string("Renderer: no renderer for the window: ") + SDL_GetError());

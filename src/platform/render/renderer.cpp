@@ -279,9 +279,9 @@ void Renderer::DrawSprite(SpriteRenderer& s, const View& v, double stepAlpha) {
     SDL_Texture* tex =
         target_->Sprite(s.sprite, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
     if (!tex) return;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
     if (s.fit != PictureFit::Stretch) {
-        int tw = 0, th = 0;
-        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
         Vec2 fitted = FitSize(s.fit, {static_cast<float>(tw), static_cast<float>(th)}, space);
         w = fitted.x;
         h = fitted.y;
@@ -292,10 +292,29 @@ void Renderer::DrawSprite(SpriteRenderer& s, const View& v, double stepAlpha) {
     if (s.flipX != (s.size.x * pose.scale.x < 0)) flip |= SDL_FLIP_HORIZONTAL;
     if (s.flipY != (s.size.y * pose.scale.y < 0)) flip |= SDL_FLIP_VERTICAL;
     SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
-    // SDL turns clockwise on screen; world rotation is counter-clockwise with y up.
-    SDL_RenderCopyExF(sdlTarget_->sdl(), tex, nullptr, &dst, -pose.rotation, nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
+    CopyUpright(tex, tw, th, dst, pose.rotation, flip);
     ++drawn_;
+}
+
+void Renderer::CopyUpright(SDL_Texture* tex, int tw, int th, SDL_FRect dst, float rotation,
+                           int flip) {
+    SDL_Renderer* r = sdlTarget_->sdl();
+    if (rotation != 0 || flip != SDL_FLIP_NONE) {
+        // SDL turns clockwise on screen; world rotation is counter-clockwise with y up.
+        SDL_RenderCopyExF(r, tex, nullptr, &dst, -rotation, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+    // Within a pixel of its texture's size, an upright sprite is copied pixel for pixel on
+    // whole pixels: the software renderer then blends it straight in instead of stretching it
+    // through a scratch surface first.
+    if (std::fabs(dst.w - tw) <= 1 && std::fabs(dst.h - th) <= 1) {
+        SDL_Rect at{static_cast<int>(std::lround(dst.x + (dst.w - tw) / 2)),
+                    static_cast<int>(std::lround(dst.y + (dst.h - th) / 2)), tw, th};
+        SDL_RenderCopy(r, tex, nullptr, &at);
+        return;
+    }
+    SDL_RenderCopyF(r, tex, nullptr, &dst);
 }
 
 void Renderer::DrawParticles(ParticleBurst& p, const View& v) {

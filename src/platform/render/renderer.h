@@ -18,6 +18,9 @@
 #include "platform/render/render_targets.h"
 #include "platform/render/window_events.h"
 
+struct SDL_Texture;
+struct SDL_FRect;
+
 namespace wk {
 
 class Camera;
@@ -86,6 +89,7 @@ class Renderer : public Subsystem {
     void DrawCamera(Camera& cam, double stepAlpha);
     void DrawSprite(SpriteRenderer& s, const View& v, double stepAlpha);
     void DrawParticles(ParticleBurst& p, const View& v);
+    void CopyUpright(SDL_Texture* tex, int tw, int th, SDL_FRect dst, float rotation, int flip);
     void FillScreen(Color c);
 
     Engine& engine_;

@@ -219,13 +219,37 @@ SDL_Texture* SpriteCache::Get(const std::string& name, int w, int h) {
     if (!renderer_ || name.empty()) return nullptr;
     if (background_) TakeFinished();
     if (missing_.count(name)) return nullptr;
-    const int bw = Bucket(std::max(w, 1)), bh = Bucket(std::max(h, 1));
+    w = std::clamp(w, 1, kMaxSize);
+    h = std::clamp(h, 1, kMaxSize);
+    const int bw = Bucket(w), bh = Bucket(h);
     Picture& p = pictures_[name];
-    for (Made& m : p.sizes)
-        if (m.w == bw && m.h == bh) {
-            m.used = ++tick_;
-            return m.texture;
+    auto find = [&p](int fw, int fh) -> Made* {
+        for (Made& m : p.sizes)
+            if (m.w == fw && m.h == fh) return &m;
+        return nullptr;
+    };
+    auto use = [this](Made& m) {
+        m.used = ++tick_;
+        return m.texture;
+    };
+
+    if (background_) {
+        // A size asked for frame after frame is made exactly: it is then copied pixel for
+        // pixel instead of stretched every frame.
+        if (w == p.askW && h == p.askH) {
+            ++p.steady;
+        } else {
+            p.askW = w;
+            p.askH = h;
+            p.steady = 0;
         }
+        if (Made* exact = find(w, h)) return use(*exact);
+        if (p.steady >= kSteadyAsks && !p.pending) {
+            p.pending = true;
+            Queue(name, w, h);
+        }
+    }
+    if (Made* bucket = find(bw, bh)) return use(*bucket);
 
     if (background_ && !p.sizes.empty()) {
         // A size up to twice the one asked for scales down well: use it as it is. Otherwise
@@ -236,18 +260,16 @@ SDL_Texture* SpriteCache::Get(const std::string& name, int w, int h) {
             return std::fabs(std::log2(static_cast<double>(m.w) * m.h / (double(bw) * bh)));
         };
         for (Made& m : p.sizes) {
-            if (m.w >= bw && m.h >= bh && m.w <= 2 * bw && m.h <= 2 * bh &&
+            if (m.w >= w && m.h >= h && m.w <= 2 * w && m.h <= 2 * h &&
                 (!cover || m.w * m.h < cover->w * cover->h))
                 cover = &m;
             if (!nearest || distance(m) < distance(*nearest)) nearest = &m;
         }
-        Made* use = cover ? cover : nearest;
         if (!cover && !p.pending) {
             p.pending = true;
             Queue(name, bw, bh);
         }
-        use->used = ++tick_;
-        return use->texture;
+        return use(cover ? *cover : *nearest);
     }
 
     SDL_Surface* surface = ArtLibrary::Rasterise(name, bw, bh);

@@ -6,7 +6,9 @@
 // In a window the cache rasterises in the background: a picture seen for the first time is
 // rasterised at once (the frame that shows it must show it), but a new size of a picture already
 // on screen is made on a worker thread while the nearest size it has is scaled to fit. A zoom
-// then never waits for the rasteriser. Offscreen shots rasterise every size at once, so a shot
+// then never waits for the rasteriser. A size that stays put is then made exactly, so it is
+// copied pixel for pixel rather than stretched every frame (the software renderer's dearest
+// work). Offscreen shots rasterise every size at once, so a shot
 // is the same picture however fast the machine is.
 #include <condition_variable>
 #include <cstdint>
@@ -46,7 +48,9 @@ class SpriteCache {
   public:
     static constexpr int kMaxSize = 4096;
     // Sizes of one picture kept at once; the least recently drawn goes first.
-    static constexpr std::size_t kSizesPerPicture = 3;
+    static constexpr std::size_t kSizesPerPicture = 4;
+    // In a window, a size asked this many times in a row is made exactly (in the background).
+    static constexpr int kSteadyAsks = 8;
     static constexpr int kWorkers = 2;
 
     explicit SpriteCache(SDL_Renderer* renderer, bool background = false);
@@ -75,7 +79,8 @@ class SpriteCache {
     };
     struct Picture {
         std::vector<Made> sizes;
-        bool pending = false;  // a size is being made in the background
+        bool pending = false;                // a size is being made in the background
+        int askW = 0, askH = 0, steady = 0;  // the last size asked, and how many times since
     };
     struct Job {
         std::string name;

@@ -47,6 +47,12 @@ TEST(SpriteCache, NewSizesOfAPictureOnScreenAreMadeInTheBackground) {
     cache.Finish();
     EXPECT_EQ(cache.rasterisations(), 2);
 
+    // A size that stays put is made exactly, to be copied pixel for pixel.
+    for (int i = 0; i <= wk::SpriteCache::kSteadyAsks; ++i)
+        EXPECT_EQ(cache.Get("test_red", 300, 300), large);
+    cache.Finish();
+    EXPECT_EQ(Width(cache.Get("test_red", 300, 300)), 300);
+
     // A zoom through many sizes keeps only a few of them.
     for (int px = 16; px <= 2048; px *= 2) {
         cache.Get("test_red", px, px);
