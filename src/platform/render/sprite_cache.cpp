@@ -272,12 +272,15 @@ SDL_Texture* SpriteCache::Get(const std::string& name, int w, int h) {
         return use(cover ? *cover : *nearest);
     }
 
-    SDL_Surface* surface = ArtLibrary::Rasterise(name, bw, bh);
+    // First sight: in a window at the size asked (no more pixels than it needs, and copied as
+    // it is), offscreen at its bucket.
+    const int mw = background_ ? w : bw, mh = background_ ? h : bh;
+    SDL_Surface* surface = ArtLibrary::Rasterise(name, mw, mh);
     if (!surface) {
         Missing(name);
         return nullptr;
     }
-    return Make(name, surface, bw, bh);
+    return Make(name, surface, mw, mh);
 }
 
 }  // namespace wk
