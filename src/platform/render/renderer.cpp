@@ -185,6 +185,24 @@ void Renderer::Animate(Engine& engine, double gameDt, double realDt) {
 
 void Renderer::Draw(Engine& engine, double stepAlpha) {
     RefreshLevelView();
+    DrawFrame(engine, stepAlpha);
+    if (!sdlTarget_) return;
+    // Pictures seen for the first time were rasterised side by side in the background: once
+    // they are all made the frame is drawn again, so it is never shown without them.
+    for (int pass = 0; pass < kFirstSightPasses && sdlTarget_->sprites().TakeFirstSights() > 0;
+         ++pass) {
+        sdlTarget_->sprites().Finish();
+        DrawFrame(engine, stepAlpha);
+    }
+    if (!capturePath_.empty()) {
+        SurfacePtr frame = sdlTarget_->ReadFrame();
+        if (frame) wk::SavePng(frame.get(), capturePath_);
+        capturePath_.clear();
+    }
+    sdlTarget_->Present();
+}
+
+void Renderer::DrawFrame(Engine& engine, double stepAlpha) {
     drawn_ = 0;
     if (sdlTarget_) {
         SDL_Renderer* r = sdlTarget_->sdl();
@@ -202,13 +220,6 @@ void Renderer::Draw(Engine& engine, double stepAlpha) {
                                  [o = overlay](const auto& e) { return e.second == o; });
         if (still) overlay->DrawOverlay(*target_);
     }
-    if (!sdlTarget_) return;
-    if (!capturePath_.empty()) {
-        SurfacePtr frame = sdlTarget_->ReadFrame();
-        if (frame) wk::SavePng(frame.get(), capturePath_);
-        capturePath_.clear();
-    }
-    sdlTarget_->Present();
 }
 
 void Renderer::FillScreen(Color c) {

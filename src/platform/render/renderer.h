@@ -83,7 +83,11 @@ class Renderer : public Subsystem {
         Handle<T> item;
         std::uint64_t seq;
     };
+    // Draws of one frame that may wait for its new pictures (each pass can meet more).
+    static constexpr int kFirstSightPasses = 3;
+
     void SetTarget(std::unique_ptr<RenderTarget> t, Output o);
+    void DrawFrame(Engine& engine, double stepAlpha);
     void PublishSize();
     void RefreshLevelView();
     void DrawCamera(Camera& cam, double stepAlpha);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 #include "platform/core/asset_folder.h"
 #include "platform/core/log.h"
@@ -136,6 +137,10 @@ void SpriteCache::Clear() {
     ++generation_;
 }
 
+int SpriteCache::TakeFirstSights() {
+    return std::exchange(firstSights_, 0);
+}
+
 void SpriteCache::Finish() {
     {
         std::unique_lock lock(mutex_);
@@ -192,8 +197,11 @@ void SpriteCache::Queue(const std::string& name, int w, int h) {
     {
         std::lock_guard lock(mutex_);
         queue_.push_back({name, w, h, generation_});
-        if (workers_.empty())
-            for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { Work(); });
+        if (workers_.empty()) {
+            const int n = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1,
+                                     kMaxWorkers);
+            for (int i = 0; i < n; ++i) workers_.emplace_back([this] { Work(); });
+        }
     }
     wake_.notify_one();
 }
@@ -272,15 +280,22 @@ SDL_Texture* SpriteCache::Get(const std::string& name, int w, int h) {
         return use(cover ? *cover : *nearest);
     }
 
-    // First sight: in a window at the size asked (no more pixels than it needs, and copied as
-    // it is), offscreen at its bucket.
-    const int mw = background_ ? w : bw, mh = background_ ? h : bh;
-    SDL_Surface* surface = ArtLibrary::Rasterise(name, mw, mh);
+    if (background_) {
+        // First sight: made at the size asked, beside the frame's other new pictures. The
+        // renderer waits for them and draws the frame again before showing it.
+        if (!p.pending) {
+            p.pending = true;
+            ++firstSights_;
+            Queue(name, w, h);
+        }
+        return nullptr;
+    }
+    SDL_Surface* surface = ArtLibrary::Rasterise(name, bw, bh);
     if (!surface) {
         Missing(name);
         return nullptr;
     }
-    return Make(name, surface, mw, mh);
+    return Make(name, surface, bw, bh);
 }
 
 }  // namespace wk

@@ -3,13 +3,13 @@
 // up to buckets about a fifth apart, so a sprite that grows or shrinks a little reuses its
 // texture instead of being rasterised again every frame.
 //
-// In a window the cache rasterises in the background: a picture seen for the first time is
-// rasterised at once (the frame that shows it must show it), but a new size of a picture already
-// on screen is made on a worker thread while the nearest size it has is scaled to fit. A zoom
-// then never waits for the rasteriser. A size that stays put is then made exactly, so it is
-// copied pixel for pixel rather than stretched every frame (the software renderer's dearest
-// work). Offscreen shots rasterise every size at once, so a shot
-// is the same picture however fast the machine is.
+// In a window the cache rasterises in the background: pictures seen for the first time are
+// rasterised side by side on worker threads while the renderer waits (the frame that shows them
+// must show them, see Renderer::Draw), and a new size of a picture already on screen is made on a
+// worker thread while the nearest size it has is scaled to fit. A zoom then never waits for the
+// rasteriser. A size that stays put is then made exactly, so it is copied pixel for pixel rather
+// than stretched every frame (the software renderer's dearest work). Offscreen shots rasterise
+// every size at once, so a shot is the same picture however fast the machine is.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -51,7 +51,7 @@ class SpriteCache {
     static constexpr std::size_t kSizesPerPicture = 4;
     // In a window, a size asked this many times in a row is made exactly (in the background).
     static constexpr int kSteadyAsks = 8;
-    static constexpr int kWorkers = 2;
+    static constexpr int kMaxWorkers = 4;
 
     explicit SpriteCache(SDL_Renderer* renderer, bool background = false);
     ~SpriteCache();
@@ -64,6 +64,9 @@ class SpriteCache {
     void Clear();
     // Waits for the pictures being rasterised in the background and takes them in.
     void Finish();
+    // Pictures first asked for since the last call (in the background mode they are not drawn
+    // until made).
+    int TakeFirstSights();
 
     // The size a request of `px` pixels is rasterised at.
     static int Bucket(int px);
@@ -101,6 +104,7 @@ class SpriteCache {
     std::map<std::string, Picture> pictures_;
     std::set<std::string> missing_;
     int rasterisations_ = 0;
+    int firstSights_ = 0;
     std::uint64_t tick_ = 0;
 
     // The worker: jobs in, rasterised surfaces out. Textures are made here on the caller's

@@ -32,20 +32,28 @@ TEST(SpriteCache, NewSizesOfAPictureOnScreenAreMadeInTheBackground) {
     Canvas c;
     ASSERT_NE(c.renderer, nullptr) << SDL_GetError();
     wk::SpriteCache cache(c.renderer, true);
+    // First sights are made side by side; the renderer waits for them.
+    EXPECT_EQ(cache.Get("test_red", 100, 100), nullptr);
+    EXPECT_EQ(cache.Get("test_blue", 100, 100), nullptr);
+    EXPECT_EQ(cache.Get("test_red", 100, 100), nullptr);
+    EXPECT_EQ(cache.TakeFirstSights(), 2);
+    EXPECT_EQ(cache.TakeFirstSights(), 0);
+    cache.Finish();
     SDL_Texture* small = cache.Get("test_red", 100, 100);
-    ASSERT_NE(small, nullptr);  // the first sight of a picture is made at once
-    EXPECT_EQ(cache.rasterisations(), 1);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(Width(small), 100);
+    EXPECT_EQ(cache.rasterisations(), 2);
 
     EXPECT_EQ(cache.Get("test_red", 400, 400), small);
     EXPECT_EQ(cache.Get("test_red", 420, 420), small);  // already being made: not asked twice
     cache.Finish();
-    EXPECT_EQ(cache.rasterisations(), 2);
+    EXPECT_EQ(cache.rasterisations(), 3);
     SDL_Texture* large = cache.Get("test_red", 400, 400);
     ASSERT_NE(large, small);
     EXPECT_GE(Width(large), 400);
     EXPECT_EQ(cache.Get("test_red", 230, 230), large);  // scaled down, not made again
     cache.Finish();
-    EXPECT_EQ(cache.rasterisations(), 2);
+    EXPECT_EQ(cache.rasterisations(), 3);
 
     // A size that stays put is made exactly, to be copied pixel for pixel.
     for (int i = 0; i <= wk::SpriteCache::kSteadyAsks; ++i)
@@ -58,7 +66,7 @@ TEST(SpriteCache, NewSizesOfAPictureOnScreenAreMadeInTheBackground) {
         cache.Get("test_red", px, px);
         cache.Finish();
     }
-    EXPECT_LE(cache.textureCount(), wk::SpriteCache::kSizesPerPicture);
+    EXPECT_LE(cache.textureCount(), wk::SpriteCache::kSizesPerPicture + 1);  // and test_blue
 
     // What was under way when the cache was cleared is not taken in.
     cache.Get("test_red", 48, 48);
@@ -66,6 +74,9 @@ TEST(SpriteCache, NewSizesOfAPictureOnScreenAreMadeInTheBackground) {
     cache.Finish();
     EXPECT_EQ(cache.textureCount(), 0u);
     EXPECT_EQ(cache.Get("nosuchpicture", 10, 10), nullptr);
+    cache.Finish();
+    EXPECT_EQ(cache.Get("nosuchpicture", 10, 10), nullptr);
+    EXPECT_EQ(cache.TakeFirstSights(), 1);  // missing: asked for once, then known missing
 }
 
 // Offscreen shots make every size at once: the same shot on any machine.
