@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -107,6 +108,10 @@ void ToggleFullscreen(SDL_Window* window) {
 
 // The window build: the system clock, frames until the window is closed.
 int RunWindow(const RunOptions& o, const CommonOptions& common, const TapScript& script) {
+    // Pictures come and go as buffers of megabytes. glibc raises its mmap threshold after the
+    // first such buffer is freed and from then on keeps them on the heap, where freed ones stay
+    // resident: a fixed threshold hands each back to the system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     wk::Engine engine(std::make_unique<wk::SystemClock>());
     engine.prefs().Open(wk::Prefs::DefaultFile());  // the player's saves
     if (!OpenServices(engine, o, common)) return 1;

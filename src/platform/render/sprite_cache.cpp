@@ -142,11 +142,15 @@ int SpriteCache::TakeFirstSights() {
 }
 
 void SpriteCache::Finish() {
-    {
+    // Each picture is taken in as it comes, so no more than a few rasterised surfaces are held
+    // at once beside their textures.
+    for (;;) {
+        TakeFinished();
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
+        auto idle = [this] { return queue_.empty() && busy_ == 0; };
+        if (idle() && finished_.empty()) return;
+        done_.wait(lock, [&] { return !finished_.empty() || idle(); });
     }
-    TakeFinished();
 }
 
 SDL_Texture* SpriteCache::Make(const std::string& name, SDL_Surface* surface, int w, int h) {
