@@ -185,6 +185,7 @@ void Renderer::Animate(Engine& engine, double gameDt, double realDt) {
 
 void Renderer::Draw(Engine& engine, double stepAlpha) {
     RefreshLevelView();
+    if (sdlTarget_) sdlTarget_->sprites().NextFrame();
     DrawFrame(engine, stepAlpha);
     if (!sdlTarget_) return;
     // Pictures seen for the first time were rasterised side by side in the background: once

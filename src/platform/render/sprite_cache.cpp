@@ -137,6 +137,10 @@ void SpriteCache::Clear() {
     ++generation_;
 }
 
+void SpriteCache::NextFrame() {
+    ++frame_;
+}
+
 int SpriteCache::TakeFirstSights() {
     return std::exchange(firstSights_, 0);
 }
@@ -169,6 +173,16 @@ void SpriteCache::Missing(const std::string& name) {
 }
 
 void SpriteCache::Keep(Picture& p, Made m) {
+    m.frame = frame_;
+    if (background_) {
+        // In a window a new size supersedes the ones not drawn since the frame before: a zoom
+        // leaves no trail of megabyte textures behind it.
+        std::erase_if(p.sizes, [this](const Made& old) {
+            if (old.frame + 1 >= frame_) return false;
+            if (old.texture) SDL_DestroyTexture(old.texture);
+            return true;
+        });
+    }
     p.sizes.push_back(m);
     if (p.sizes.size() <= kSizesPerPicture) return;
     auto oldest = std::min_element(p.sizes.begin(), p.sizes.end(),
@@ -242,6 +256,7 @@ SDL_Texture* SpriteCache::Get(const std::string& name, int w, int h) {
     };
     auto use = [this](Made& m) {
         m.used = ++tick_;
+        m.frame = frame_;
         return m.texture;
     };
 

@@ -67,6 +67,9 @@ class SpriteCache {
     // Pictures first asked for since the last call (in the background mode they are not drawn
     // until made).
     int TakeFirstSights();
+    // A new frame begins (the window's renderer says so): sizes not drawn for a frame or more
+    // give way to new ones.
+    void NextFrame();
 
     // The size a request of `px` pixels is rasterised at.
     static int Bucket(int px);
@@ -79,6 +82,7 @@ class SpriteCache {
         int w, h;
         SDL_Texture* texture;
         std::uint64_t used;
+        std::uint64_t frame = 0;  // the last frame it was drawn in
     };
     struct Picture {
         std::vector<Made> sizes;
@@ -106,6 +110,7 @@ class SpriteCache {
     int rasterisations_ = 0;
     int firstSights_ = 0;
     std::uint64_t tick_ = 0;
+    std::uint64_t frame_ = 0;
 
     // The worker: jobs in, rasterised surfaces out. Textures are made here on the caller's
     // thread, since SDL renderers belong to the thread that made them.

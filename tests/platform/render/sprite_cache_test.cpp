@@ -61,12 +61,14 @@ TEST(SpriteCache, NewSizesOfAPictureOnScreenAreMadeInTheBackground) {
     cache.Finish();
     EXPECT_EQ(Width(cache.Get("test_red", 300, 300)), 300);
 
-    // A zoom through many sizes keeps only a few of them.
+    // A zoom through many sizes, a frame each, keeps only the sizes still drawn.
     for (int px = 16; px <= 2048; px *= 2) {
+        cache.NextFrame();
         cache.Get("test_red", px, px);
         cache.Finish();
     }
-    EXPECT_LE(cache.textureCount(), wk::SpriteCache::kSizesPerPicture + 1);  // and test_blue
+    // The new size, the stand-in drawn this frame and the one drawn in the frame before.
+    EXPECT_LE(cache.textureCount(), 3u + 1u);  // and test_blue
 
     // What was under way when the cache was cleared is not taken in.
     cache.Get("test_red", 48, 48);
