@@ -1,5 +1,7 @@
 #include "platform/audio/device_backend.h"
 
+#include <SDL.h>
+
 #include "platform/audio/sdl_backend.h"
 
 namespace wk {
@@ -9,7 +11,9 @@ DeviceBackend::DeviceBackend(std::function<double()> now,
     : null_(std::move(now)), failed_(std::move(failed)) {
     if (!open)
         open = [](std::string& error) -> std::unique_ptr<AudioBackend> {
-            return SdlBackend::Open(error);
+            auto backend = SdlBackend::Open(error);
+            SDL_TLSCleanup();  // SDL's error text for this thread, which SDL did not start
+            return backend;
         };
     opener_ = std::thread([this, open = std::move(open)] {
         std::string error;

@@ -228,7 +228,10 @@ void SpriteCache::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
+        if (stopping_) {
+            SDL_TLSCleanup();  // SDL's error text for this thread, which SDL did not start
+            return;
+        }
         Job job = std::move(queue_.front());
         queue_.pop_front();
         ++busy_;
