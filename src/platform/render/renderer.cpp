@@ -192,7 +192,7 @@ void Renderer::Draw(Engine& engine, double stepAlpha) {
     // they are all made the frame is drawn again, so it is never shown without them.
     for (int pass = 0; pass < kFirstSightPasses && sdlTarget_->sprites().TakeFirstSights() > 0;
          ++pass) {
-        sdlTarget_->sprites().Finish();
+        sdlTarget_->sprites().FinishFirstSights();
         DrawFrame(engine, stepAlpha);
     }
     if (!capturePath_.empty()) {

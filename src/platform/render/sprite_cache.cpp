@@ -133,12 +133,22 @@ void SpriteCache::Clear() {
             if (m.texture) SDL_DestroyTexture(m.texture);
     pictures_.clear();
     std::lock_guard lock(mutex_);
+    for (const Job& j : queue_)
+        if (j.firstSight) --firstSightsLeft_;
     queue_.clear();
     ++generation_;
 }
 
 void SpriteCache::NextFrame() {
     ++frame_;
+}
+
+void SpriteCache::FinishFirstSights() {
+    {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return firstSightsLeft_ == 0; });
+    }
+    TakeFinished();
 }
 
 int SpriteCache::TakeFirstSights() {
@@ -211,10 +221,16 @@ void SpriteCache::TakeFinished() {
     }
 }
 
-void SpriteCache::Queue(const std::string& name, int w, int h) {
+void SpriteCache::Queue(const std::string& name, int w, int h, bool firstSight) {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back({name, w, h, generation_});
+        Job job{name, w, h, generation_, firstSight};
+        if (firstSight) {
+            ++firstSightsLeft_;
+            queue_.push_front(std::move(job));
+        } else {
+            queue_.push_back(std::move(job));
+        }
         if (workers_.empty()) {
             const int n = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1,
                                      kMaxWorkers);
@@ -239,6 +255,7 @@ void SpriteCache::Work() {
         job.surface = ArtLibrary::Rasterise(job.name, job.w, job.h);
         lock.lock();
         --busy_;
+        if (job.firstSight) --firstSightsLeft_;
         finished_.push_back(std::move(job));
         done_.notify_all();
     }
@@ -308,7 +325,7 @@ SDL_Texture* SpriteCache::Get(const std::string& name, int w, int h) {
         if (!p.pending) {
             p.pending = true;
             ++firstSights_;
-            Queue(name, w, h);
+            Queue(name, w, h, true);
         }
         return nullptr;
     }

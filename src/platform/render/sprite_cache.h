@@ -64,6 +64,8 @@ class SpriteCache {
     void Clear();
     // Waits for the pictures being rasterised in the background and takes them in.
     void Finish();
+    // The same for the pictures first seen, which a frame waits for; other sizes go on.
+    void FinishFirstSights();
     // Pictures first asked for since the last call (in the background mode they are not drawn
     // until made).
     int TakeFirstSights();
@@ -93,6 +95,7 @@ class SpriteCache {
         std::string name;
         int w, h;
         std::uint64_t generation;
+        bool firstSight = false;  // a frame waits for it: ahead of the others
         SDL_Surface* surface = nullptr;
     };
 
@@ -100,7 +103,7 @@ class SpriteCache {
     void Missing(const std::string& name);
     void Keep(Picture& p, Made m);
     void TakeFinished();
-    void Queue(const std::string& name, int w, int h);
+    void Queue(const std::string& name, int w, int h, bool firstSight = false);
     void Work();
 
     SDL_Renderer* renderer_;
@@ -119,6 +122,7 @@ class SpriteCache {
     std::deque<Job> queue_;
     std::vector<Job> finished_;
     int busy_ = 0;
+    int firstSightsLeft_ = 0;       // queued or being made
     std::uint64_t generation_ = 0;  // Clear() disowns jobs already under way
     bool stopping_ = false;
     std::vector<std::thread> workers_;
