@@ -18,6 +18,8 @@ struct CommonOptions {
     bool frameStats = false;
     // Window runs: quit once a frame showing the main menu is presented (start-up timing).
     bool quitAfterMainMenu = false;
+    // Window runs: quit this many seconds (real time) after a level is won; negative: never.
+    double quitAfterWin = -1;
     // A deferred deep link for the attribution service, as a store install would hand over.
     std::string deepLink;
 };
@@ -66,7 +68,8 @@ void ApplyCommon(const CommonOptions& o);
 int Run(const RunOptions& o, const CommonOptions& common);
 // Renders a scene offscreen after some virtual time and writes a PNG; needs no display.
 int Shot(const ShotOptions& o, const CommonOptions& common);
-int PlayGame(const CommonOptions& common);
+// The whole game in a window; `taps` as for Run (presses and taps of the levels it loads).
+int PlayGame(const CommonOptions& common, const std::string& taps = "");
 
 // Runs `engine` on its virtual clock for `seconds`, playing `script`; ends early when the game
 // quits. False, said on stderr, when the script names what is not there or the boot failed.

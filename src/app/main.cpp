@@ -49,16 +49,26 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", common.fullscreen, "Start full screen");
     app.add_flag("--verbose", common.verbose, verboseHelp);
     const char* frameStatsHelp =
-        "At exit, print the work time per frame (p50, p99, max) and the frames over 16.7 ms";
+        "At exit, print one line on stdout: the work per frame up to its present and the time "
+        "between presents (p50, p99, max), and the frames over 16.7 ms after the first";
+    const char* quitAfterWinHelp =
+        "Quit this many seconds after a level is won (frame timing of a whole level)";
+    const char* tapsHelp =
+        "Tap script: \"TIME:OBJECT;TIME:X,Y\" taps a level (game seconds since it started), "
+        "\"TIME:ui:SCENE/PATH\" presses a button (seconds since the run began)";
     const char* quitAfterMenuHelp =
         "Quit once the first frame of the main menu is presented (start-up timing)";
     app.add_flag("--frame-stats", common.frameStats, frameStatsHelp);
     app.add_flag("--quit-after-main-menu", common.quitAfterMainMenu, quitAfterMenuHelp);
+    app.add_option("--quit-after-win", common.quitAfterWin, quitAfterWinHelp)
+        ->check(Between(0, 3600, " s"));
     const char* deepLinkHelp = "A deferred deep link handed to the attribution service";
     app.add_option("--deep-link", common.deepLink, deepLinkHelp);
     std::string level;
     app.add_option("--level", level,
                    "Play one level on its own, e.g. Level_1_1 (default: the whole game)");
+    std::string taps;
+    app.add_option("--taps", taps, tapsHelp);
 
     app::RunOptions run;
     CLI::App* runCmd = app.add_subcommand("run", "Load a scene by name and run it");
@@ -72,14 +82,13 @@ int main(int argc, char** argv) {
     runCmd->add_option("--art-dir", run.artDirs, "Extra folder to look for pictures in")
         ->check(CLI::ExistingDirectory);
     runCmd->add_option("--data-dir", common.dataDir, dataDirHelp);
-    runCmd->add_option("--taps", run.taps,
-                       "Tap script: \"TIME:OBJECT;TIME:X,Y\" taps a level (game seconds since it "
-                       "started), \"TIME:ui:SCENE/PATH\" presses a button (seconds since the run "
-                       "began)");
+    runCmd->add_option("--taps", run.taps, tapsHelp);
     runCmd->add_flag("--fullscreen", common.fullscreen, "Start full screen");
     runCmd->add_flag("--verbose", common.verbose, verboseHelp);
     runCmd->add_flag("--frame-stats", common.frameStats, frameStatsHelp);
     runCmd->add_flag("--quit-after-main-menu", common.quitAfterMainMenu, quitAfterMenuHelp);
+    runCmd->add_option("--quit-after-win", common.quitAfterWin, quitAfterWinHelp)
+        ->check(Between(0, 3600, " s"));
     runCmd->add_option("--deep-link", common.deepLink, deepLinkHelp);
     runCmd->add_option("--trace", run.trace,
                        "Headless level runs: print this object's position and velocity as it goes");
@@ -162,7 +171,8 @@ int main(int argc, char** argv) {
     if (!level.empty()) {
         app::RunOptions one;
         one.scene = level;
+        one.taps = taps;
         return app::Run(one, common);
     }
-    return app::PlayGame(common);
+    return app::PlayGame(common, taps);
 }

@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,13 +11,16 @@
 #include "app/scene_names.h"
 #include "flow/preloader.h"
 #include "level/runner/level_run.h"
+#include "level/runner/outcome.h"
 #include "menus/menu_manager.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
 #include "platform/core/load_error.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/frame_pacer.h"
+#include "platform/render/frame_stats.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_cache.h"
 #include "platform/sdk/services.h"
@@ -79,33 +83,6 @@ void NoWindow(const RunOptions& o, const wk::Log::Capture& why) {
               << " or play it headless: wakeup run " << o.scene << " --headless\n";
 }
 
-// Work time of each frame, without the pacer's sleep.
-class FrameStats {
-  public:
-    void Add(std::chrono::steady_clock::duration d) {
-        ms_.push_back(std::chrono::duration<double, std::milli>(d).count());
-    }
-    void Print() {
-        if (ms_.empty()) {
-            std::cout << "frame stats: no frames\n";
-            return;
-        }
-        std::sort(ms_.begin(), ms_.end());
-        auto at = [this](double q) {
-            return ms_[std::min(ms_.size() - 1, static_cast<std::size_t>(q * ms_.size()))];
-        };
-        const auto over = std::count_if(ms_.begin(), ms_.end(), [](double v) { return v > 16.7; });
-        std::printf(
-            "frame stats: %zu frames, work p50 %.2f ms, p99 %.2f ms, max %.2f ms, %ld over "
-            "16.7 ms\n",
-            ms_.size(), at(0.5), at(0.99), ms_.back(), static_cast<long>(over));
-        std::fflush(stdout);
-    }
-
-  private:
-    std::vector<double> ms_;
-};
-
 // The phone-service stand-ins serve the game, not a level played alone (nor the solver's).
 bool OpenServices(wk::Engine& engine, const RunOptions& o, const CommonOptions& common) {
     if (IsLevelName(o.scene)) return true;
@@ -131,6 +108,10 @@ void ToggleFullscreen(SDL_Window* window) {
 
 // The window build: the system clock, frames until the window is closed.
 int RunWindow(const RunOptions& o, const CommonOptions& common, const TapScript& script) {
+    // Pictures come and go as buffers of megabytes. glibc raises its mmap threshold after the
+    // first such buffer is freed and from then on keeps them on the heap, where freed ones stay
+    // resident: a fixed threshold hands each back to the system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     wk::Engine engine(std::make_unique<wk::SystemClock>());
     engine.prefs().Open(wk::Prefs::DefaultFile());  // the player's saves
     if (!OpenServices(engine, o, common)) return 1;
@@ -147,6 +128,8 @@ int RunWindow(const RunOptions& o, const CommonOptions& common, const TapScript&
             return 1;
         }
     }
+    // The sound device starts opening now, in the background, once video is up.
+    engine.Service<wk::AudioSystem>();
     const bool level = IsLevelName(o.scene);
     if (level) AddLevelSound(engine);
     if (!LoadFirstScene(engine, o.scene)) return 1;
@@ -154,8 +137,15 @@ int RunWindow(const RunOptions& o, const CommonOptions& common, const TapScript&
 
     auto* shown = dynamic_cast<wk::WindowTarget*>(&renderer.target());
     const wk::FramePacer pacer = wk::FramePacer::ForWindow(shown ? shown->window() : nullptr);
-    FrameStats stats;
+    wk::FrameStats stats;
     bool shotRequested = false;
+    // --quit-after-win: the real time the level was won at, once it is.
+    double wonAt = -1;
+    if (common.quitAfterWin >= 0)
+        SetOutcomeListener([&](const LevelOutcome& outcome) {
+            if (outcome.kind == LevelOutcome::Kind::Win && wonAt < 0)
+                wonAt = engine.time().realtime;
+        });
     int exitCode = 0;
     // A script plays in the window as it does headless, on the system clock.
     ScriptPlayer player(script);
@@ -167,13 +157,14 @@ int RunWindow(const RunOptions& o, const CommonOptions& common, const TapScript&
             exitCode = 1;
             break;
         }
-        engine.Frame();
-        if (common.frameStats) stats.Add(wk::FramePacer::Clock::now() - start);
+        engine.Frame();  // presents at its end
+        if (common.frameStats) stats.Add(start, wk::FramePacer::Clock::now());
         if (BootFailed(engine)) {
             exitCode = 1;
             break;
         }
         if (common.quitAfterMainMenu && MainMenuShown()) break;
+        if (wonAt >= 0 && engine.time().realtime - wonAt >= common.quitAfterWin) break;
         if (engine.input().KeyPressed(SDLK_F11))
             ToggleFullscreen(shown ? shown->window() : nullptr);
         // N moves on to the next level (a win leaves a level standing as it is): once a press,
@@ -194,7 +185,10 @@ int RunWindow(const RunOptions& o, const CommonOptions& common, const TapScript&
         }
         pacer.Wait(start, engine.appPaused());
     }
-    if (common.frameStats) stats.Print();
+    SetOutcomeListener(nullptr);
+    if (common.frameStats) {
+        std::cout << stats.Line() << std::endl;
+    }
     return exitCode;
 }
 
@@ -245,10 +239,11 @@ int Run(const RunOptions& o, const CommonOptions& common) {
     return PlayScript(engine, *script, o.seconds) ? 0 : 1;
 }
 
-int PlayGame(const CommonOptions& common) {
+int PlayGame(const CommonOptions& common, const std::string& taps) {
     RunOptions game;
     game.scene = Preloader::kSceneName;
-    return RunWindow(game, common, TapScript{});
+    game.taps = taps;
+    return Run(game, common);
 }
 
 }  // namespace app

@@ -4,8 +4,8 @@
 
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/device_backend.h"
 #include "platform/audio/null_backend.h"
-#include "platform/audio/sdl_backend.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
@@ -29,12 +29,18 @@ AudioSystem::AudioSystem(Engine& engine)
         backend_ = silent();
         return;
     }
-    std::string error;
-    backend_ = SdlBackend::Open(error);
-    if (!backend_) {
-        Log::Write("Audio: no sound device (" + error + "), playing silently");
-        backend_ = silent();
-    }
+    // Opened on a thread of its own: start-up does not wait for the sound device.
+    auto device = std::make_unique<DeviceBackend>(
+        [e] { return e->time().realtime; },
+        [](const std::string& error) {
+            Log::Write("Audio: no sound device (" + error + "), playing silently");
+        });
+    device_ = device.get();
+    backend_ = std::move(device);
+}
+
+void AudioSystem::WaitForDevice() {
+    if (device_) device_->Wait();
 }
 
 AudioSystem::~AudioSystem() {
@@ -44,6 +50,7 @@ AudioSystem::~AudioSystem() {
 
 void AudioSystem::UseBackend(std::unique_ptr<AudioBackend> backend) {
     clips_.clear();
+    device_ = nullptr;
     backend_ = std::move(backend);
 }
 
@@ -120,6 +127,7 @@ void AudioSystem::RemoveSweep(SweepId id) {
 }
 
 void AudioSystem::AudioSweep(Engine&) {
+    if (device_) device_->opened();  // takes the device in once it has opened
     std::erase_if(sweeps_, [](const Sweep& s) { return !s.fn || !s.owner; });
     // Index loop: a sweep may add or remove sweeps.
     for (std::size_t i = 0; i < sweeps_.size(); ++i) {

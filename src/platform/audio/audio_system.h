@@ -2,8 +2,9 @@
 // The audio service: picks the backend, loads clips by name and keeps them, knows every live
 // player (to re-apply gains when the mixer changes) and runs the per-frame audio sweeps.
 //
-// Backend: the null one on a virtual clock (headless runs and tests) or when the sound device
-// cannot open (one log line); SDL_mixer otherwise.
+// Backend: the null one on a virtual clock (headless runs and tests); otherwise the sound device,
+// opened in the background (DeviceBackend: silent until it is open, and for good with one log
+// line when it cannot open).
 // Clips: <clip folder>/<name>.wav, the folder being GeneratedAssets()/sounds by default. The
 // length comes from the WAV header; a name with no file but an entry in the length table
 // (DefineClip) is a clip of that length with no samples — enough for the null backend. Anything
@@ -25,6 +26,7 @@
 namespace wk {
 
 class AudioMixer;
+class DeviceBackend;
 class AudioSource;
 class Component;
 class Engine;
@@ -36,6 +38,8 @@ class AudioSystem final : public Subsystem {
 
     AudioBackend& backend() { return *backend_; }
     std::string_view backendName() const { return backend_->name(); }
+    // Waits for the sound device to open or fail (tests, tools); nothing to wait for otherwise.
+    void WaitForDevice();
     // Swaps the backend. Only before any clip is loaded or voice started: clips and voices
     // belong to the backend that made them, so the clip cache is emptied.
     void UseBackend(std::unique_ptr<AudioBackend> backend);
@@ -69,6 +73,7 @@ class AudioSystem final : public Subsystem {
     Engine& engine_;
     AudioMixer& mixer_;
     std::unique_ptr<AudioBackend> backend_;
+    DeviceBackend* device_ = nullptr;  // backend_ while it is the device
     std::filesystem::path folder_;
     std::unordered_map<std::string, double> lengths_;
     std::unordered_map<std::string, AudioClip> clips_;  // empty clips too: logged once

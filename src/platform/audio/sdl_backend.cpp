@@ -53,21 +53,42 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(std::string& error) {
 
 SdlBackend::~SdlBackend() {
     Mix_HaltChannel(-1);
-    for (Mix_Chunk* c : chunks_) Mix_FreeChunk(c);
+    StopStream();
+    for (auto& s : samples_)
+        if (s->chunk) Mix_FreeChunk(s->chunk);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlBackend::LoadSamples(const std::filesystem::path& file, void*& samples,
                              std::string& error) {
-    Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
-    if (!chunk) {
-        error = Mix_GetError();
-        return false;
+    auto made = std::make_unique<Samples>();
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(file, ec);
+    if (!ec && bytes > kStreamBytes) {
+        made->file = file;  // opened when played
+    } else {
+        made->chunk = Mix_LoadWAV(file.string().c_str());
+        if (!made->chunk) {
+            error = Mix_GetError();
+            return false;
+        }
     }
-    chunks_.push_back(chunk);
-    samples = chunk;
+    samples = made.get();
+    samples_.push_back(std::move(made));
     return true;
+}
+
+void SdlBackend::StopStream() {
+    if (music_) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(music_);
+        music_ = nullptr;
+    }
+    if (streamed_ != 0) {
+        if (auto it = voices_.find(streamed_); it != voices_.end()) it->second = -1;
+        streamed_ = 0;
+    }
 }
 
 int SdlBackend::FreeChannel() {
@@ -85,8 +106,23 @@ int SdlBackend::FreeChannel() {
 VoiceId SdlBackend::Start(const ClipData& clip, bool loop, float gain) {
     VoiceId id = next_++;
     voices_[id] = -1;
-    auto* chunk = static_cast<Mix_Chunk*>(clip.samples);
-    if (!chunk) return id;  // a clip known only by its length has nothing to play
+    auto* samples = static_cast<Samples*>(clip.samples);
+    if (!samples) return id;  // a clip known only by its length has nothing to play
+    if (!samples->chunk) {
+        StopStream();
+        music_ = Mix_LoadMUS(samples->file.string().c_str());
+        if (!music_) return id;
+        Mix_VolumeMusic(MixVolume(gain));
+        if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
+            Mix_FreeMusic(music_);
+            music_ = nullptr;
+            return id;
+        }
+        streamed_ = id;
+        voices_[id] = kStream;
+        return id;
+    }
+    Mix_Chunk* chunk = samples->chunk;
     int ch = FreeChannel();
     if (ch < 0) return id;
     Mix_Volume(ch, MixVolume(gain));
@@ -101,12 +137,15 @@ VoiceId SdlBackend::Start(const ClipData& clip, bool loop, float gain) {
 
 int SdlBackend::ChannelOf(VoiceId v) const {
     auto it = voices_.find(v);
-    if (it == voices_.end() || it->second < 0) return -1;
+    if (it == voices_.end()) return -1;
+    if (it->second == kStream) return streamed_ == v ? kStream : -1;
+    if (it->second < 0) return -1;
     return owner_[static_cast<std::size_t>(it->second)] == v ? it->second : -1;
 }
 
 void SdlBackend::Stop(VoiceId v) {
     int ch = ChannelOf(v);
+    if (ch == kStream) StopStream();
     if (ch < 0) return;
     Mix_HaltChannel(ch);
     owner_[static_cast<std::size_t>(ch)] = 0;
@@ -114,19 +153,26 @@ void SdlBackend::Stop(VoiceId v) {
 }
 
 void SdlBackend::Pause(VoiceId v) {
-    if (int ch = ChannelOf(v); ch >= 0) Mix_Pause(ch);
+    int ch = ChannelOf(v);
+    if (ch == kStream) Mix_PauseMusic();
+    if (ch >= 0) Mix_Pause(ch);
 }
 
 void SdlBackend::Resume(VoiceId v) {
-    if (int ch = ChannelOf(v); ch >= 0) Mix_Resume(ch);
+    int ch = ChannelOf(v);
+    if (ch == kStream) Mix_ResumeMusic();
+    if (ch >= 0) Mix_Resume(ch);
 }
 
 void SdlBackend::SetGain(VoiceId v, float gain) {
-    if (int ch = ChannelOf(v); ch >= 0) Mix_Volume(ch, MixVolume(gain));
+    int ch = ChannelOf(v);
+    if (ch == kStream) Mix_VolumeMusic(MixVolume(gain));
+    if (ch >= 0) Mix_Volume(ch, MixVolume(gain));
 }
 
 bool SdlBackend::IsPlaying(VoiceId v) const {
     int ch = ChannelOf(v);
+    if (ch == kStream) return Mix_PlayingMusic() && !Mix_PausedMusic();
     return ch >= 0 && Mix_Playing(ch) && !Mix_Paused(ch);
 }
 

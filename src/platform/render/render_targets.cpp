@@ -25,11 +25,11 @@ SdlTarget::~SdlTarget() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 
-void SdlTarget::Attach(SDL_Renderer* r, int w, int h) {
+void SdlTarget::Attach(SDL_Renderer* r, int w, int h, bool backgroundPictures) {
     renderer_ = r;
     w_ = w;
     h_ = h;
-    cache_ = std::make_unique<SpriteCache>(r);
+    cache_ = std::make_unique<SpriteCache>(r, backgroundPictures);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 }
 
@@ -66,7 +66,7 @@ std::unique_ptr<SurfaceTarget> SurfaceTarget::Create(int w, int h) {
     }
     auto t = std::unique_ptr<SurfaceTarget>(new SurfaceTarget());
     t->surface_ = surface;
-    t->Attach(r, w, h);
+    t->Attach(r, w, h, false);
     return t;
 }
 
@@ -114,8 +114,11 @@ std::unique_ptr<WindowTarget> WindowTarget::Create(const WindowOptions& o) {
         return nullptr;
     }
     SDL_SetWindowMinimumSize(win, 480, 270);
-    SDL_Renderer* r =
-        SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // A renderer named in SDL_RENDER_DRIVER is taken as asked (the software one has no
+    // acceleration flag, so asking for that would pass it over).
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_Renderer* r = SDL_CreateRenderer(
+        win, -1, named && *named ? 0 : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         Log::Write(std::string("Renderer: no renderer for the window: ") + SDL_GetError());
@@ -125,7 +128,7 @@ std::unique_ptr<WindowTarget> WindowTarget::Create(const WindowOptions& o) {
     }
     auto t = std::unique_ptr<WindowTarget>(new WindowTarget());
     t->window_ = win;
-    t->Attach(r, o.width, o.height);
+    t->Attach(r, o.width, o.height, true);
     t->UpdateSize();
     return t;
 }

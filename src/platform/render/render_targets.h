@@ -47,7 +47,8 @@ class SdlTarget : public RenderTarget {
     virtual bool UpdateSize() { return false; }
 
   protected:
-    void Attach(SDL_Renderer* r, int w, int h);
+    // `backgroundPictures`: new sizes of pictures are rasterised on a worker (windows).
+    void Attach(SDL_Renderer* r, int w, int h, bool backgroundPictures);
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SpriteCache> cache_;
     int w_ = 0, h_ = 0;

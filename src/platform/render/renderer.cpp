@@ -185,6 +185,25 @@ void Renderer::Animate(Engine& engine, double gameDt, double realDt) {
 
 void Renderer::Draw(Engine& engine, double stepAlpha) {
     RefreshLevelView();
+    if (sdlTarget_) sdlTarget_->sprites().NextFrame();
+    DrawFrame(engine, stepAlpha);
+    if (!sdlTarget_) return;
+    // Pictures seen for the first time were rasterised side by side in the background: once
+    // they are all made the frame is drawn again, so it is never shown without them.
+    for (int pass = 0; pass < kFirstSightPasses && sdlTarget_->sprites().TakeFirstSights() > 0;
+         ++pass) {
+        sdlTarget_->sprites().FinishFirstSights();
+        DrawFrame(engine, stepAlpha);
+    }
+    if (!capturePath_.empty()) {
+        SurfacePtr frame = sdlTarget_->ReadFrame();
+        if (frame) wk::SavePng(frame.get(), capturePath_);
+        capturePath_.clear();
+    }
+    sdlTarget_->Present();
+}
+
+void Renderer::DrawFrame(Engine& engine, double stepAlpha) {
     drawn_ = 0;
     if (sdlTarget_) {
         SDL_Renderer* r = sdlTarget_->sdl();
@@ -202,13 +221,6 @@ void Renderer::Draw(Engine& engine, double stepAlpha) {
                                  [o = overlay](const auto& e) { return e.second == o; });
         if (still) overlay->DrawOverlay(*target_);
     }
-    if (!sdlTarget_) return;
-    if (!capturePath_.empty()) {
-        SurfacePtr frame = sdlTarget_->ReadFrame();
-        if (frame) wk::SavePng(frame.get(), capturePath_);
-        capturePath_.clear();
-    }
-    sdlTarget_->Present();
 }
 
 void Renderer::FillScreen(Color c) {
@@ -279,9 +291,9 @@ void Renderer::DrawSprite(SpriteRenderer& s, const View& v, double stepAlpha) {
     SDL_Texture* tex =
         target_->Sprite(s.sprite, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
     if (!tex) return;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
     if (s.fit != PictureFit::Stretch) {
-        int tw = 0, th = 0;
-        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
         Vec2 fitted = FitSize(s.fit, {static_cast<float>(tw), static_cast<float>(th)}, space);
         w = fitted.x;
         h = fitted.y;
@@ -292,10 +304,29 @@ void Renderer::DrawSprite(SpriteRenderer& s, const View& v, double stepAlpha) {
     if (s.flipX != (s.size.x * pose.scale.x < 0)) flip |= SDL_FLIP_HORIZONTAL;
     if (s.flipY != (s.size.y * pose.scale.y < 0)) flip |= SDL_FLIP_VERTICAL;
     SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
-    // SDL turns clockwise on screen; world rotation is counter-clockwise with y up.
-    SDL_RenderCopyExF(sdlTarget_->sdl(), tex, nullptr, &dst, -pose.rotation, nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
+    CopyUpright(tex, tw, th, dst, pose.rotation, flip);
     ++drawn_;
+}
+
+void Renderer::CopyUpright(SDL_Texture* tex, int tw, int th, SDL_FRect dst, float rotation,
+                           int flip) {
+    SDL_Renderer* r = sdlTarget_->sdl();
+    if (rotation != 0 || flip != SDL_FLIP_NONE) {
+        // SDL turns clockwise on screen; world rotation is counter-clockwise with y up.
+        SDL_RenderCopyExF(r, tex, nullptr, &dst, -rotation, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+    // Within a pixel of its texture's size, an upright sprite is copied pixel for pixel on
+    // whole pixels: the software renderer then blends it straight in instead of stretching it
+    // through a scratch surface first.
+    if (std::fabs(dst.w - tw) <= 1 && std::fabs(dst.h - th) <= 1) {
+        SDL_Rect at{static_cast<int>(std::lround(dst.x + (dst.w - tw) / 2)),
+                    static_cast<int>(std::lround(dst.y + (dst.h - th) / 2)), tw, th};
+        SDL_RenderCopy(r, tex, nullptr, &at);
+        return;
+    }
+    SDL_RenderCopyF(r, tex, nullptr, &dst);
 }
 
 void Renderer::DrawParticles(ParticleBurst& p, const View& v) {

@@ -18,6 +18,9 @@
 #include "platform/render/render_targets.h"
 #include "platform/render/window_events.h"
 
+struct SDL_Texture;
+struct SDL_FRect;
+
 namespace wk {
 
 class Camera;
@@ -80,12 +83,17 @@ class Renderer : public Subsystem {
         Handle<T> item;
         std::uint64_t seq;
     };
+    // Draws of one frame that may wait for its new pictures (each pass can meet more).
+    static constexpr int kFirstSightPasses = 3;
+
     void SetTarget(std::unique_ptr<RenderTarget> t, Output o);
+    void DrawFrame(Engine& engine, double stepAlpha);
     void PublishSize();
     void RefreshLevelView();
     void DrawCamera(Camera& cam, double stepAlpha);
     void DrawSprite(SpriteRenderer& s, const View& v, double stepAlpha);
     void DrawParticles(ParticleBurst& p, const View& v);
+    void CopyUpright(SDL_Texture* tex, int tw, int th, SDL_FRect dst, float rotation, int flip);
     void FillScreen(Color c);
 
     Engine& engine_;

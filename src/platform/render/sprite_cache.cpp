@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 #include "platform/core/asset_folder.h"
 #include "platform/core/log.h"
@@ -104,36 +105,236 @@ int SpriteCache::Bucket(int px) {
     return std::clamp(std::max(size, px), 8, kMaxSize);
 }
 
+SpriteCache::SpriteCache(SDL_Renderer* renderer, bool background)
+    : renderer_(renderer), background_(background) {}
+
 SpriteCache::~SpriteCache() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    for (auto& t : workers_) t.join();
+    for (Job& j : finished_)
+        if (j.surface) SDL_FreeSurface(j.surface);
     Clear();
 }
 
-void SpriteCache::Clear() {
-    for (auto& [key, tex] : textures_)
-        if (tex) SDL_DestroyTexture(tex);
-    textures_.clear();
+std::size_t SpriteCache::textureCount() const {
+    std::size_t n = 0;
+    for (auto& [name, p] : pictures_) n += p.sizes.size();
+    return n;
 }
 
-SDL_Texture* SpriteCache::Get(const std::string& name, int w, int h) {
-    if (!renderer_ || name.empty()) return nullptr;
-    if (missing_.count(name)) return nullptr;
-    int bw = Bucket(std::max(w, 1)), bh = Bucket(std::max(h, 1));
-    auto key = std::make_tuple(name, bw, bh);
-    if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+void SpriteCache::Clear() {
+    for (auto& [name, p] : pictures_)
+        for (Made& m : p.sizes)
+            if (m.texture) SDL_DestroyTexture(m.texture);
+    pictures_.clear();
+    std::lock_guard lock(mutex_);
+    for (const Job& j : queue_)
+        if (j.firstSight) --firstSightsLeft_;
+    queue_.clear();
+    ++generation_;
+}
 
-    SDL_Surface* surface = ArtLibrary::Rasterise(name, bw, bh);
-    if (!surface) {
-        Log::Write("Sprite: no picture \"" + name + "\" (data/art/" + name + ".svg)" +
-                   (ArtLibrary::PathOf(name).empty() ? "" : ": " + std::string(IMG_GetError())));
-        missing_.insert(name);
-        return nullptr;
+void SpriteCache::NextFrame() {
+    ++frame_;
+}
+
+void SpriteCache::FinishFirstSights() {
+    {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return firstSightsLeft_ == 0; });
     }
+    TakeFinished();
+}
+
+int SpriteCache::TakeFirstSights() {
+    return std::exchange(firstSights_, 0);
+}
+
+void SpriteCache::Finish() {
+    // Each picture is taken in as it comes, so no more than a few rasterised surfaces are held
+    // at once beside their textures.
+    for (;;) {
+        TakeFinished();
+        std::unique_lock lock(mutex_);
+        auto idle = [this] { return queue_.empty() && busy_ == 0; };
+        if (idle() && finished_.empty()) return;
+        done_.wait(lock, [&] { return !finished_.empty() || idle(); });
+    }
+}
+
+SDL_Texture* SpriteCache::Make(const std::string& name, SDL_Surface* surface, int w, int h) {
     ++rasterisations_;
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    textures_[key] = tex;
+    Keep(pictures_[name], {w, h, tex, ++tick_});
     return tex;
+}
+
+void SpriteCache::Missing(const std::string& name) {
+    Log::Write("Sprite: no picture \"" + name + "\" (data/art/" + name + ".svg)" +
+               (ArtLibrary::PathOf(name).empty() ? "" : ": " + std::string(IMG_GetError())));
+    missing_.insert(name);
+}
+
+void SpriteCache::Keep(Picture& p, Made m) {
+    m.frame = frame_;
+    if (background_) {
+        // In a window a new size supersedes the ones not drawn since the frame before: a zoom
+        // leaves no trail of megabyte textures behind it.
+        std::erase_if(p.sizes, [this](const Made& old) {
+            if (old.frame + 1 >= frame_) return false;
+            if (old.texture) SDL_DestroyTexture(old.texture);
+            return true;
+        });
+    }
+    p.sizes.push_back(m);
+    if (p.sizes.size() <= kSizesPerPicture) return;
+    auto oldest = std::min_element(p.sizes.begin(), p.sizes.end(),
+                                   [](const Made& a, const Made& b) { return a.used < b.used; });
+    if (oldest->texture) SDL_DestroyTexture(oldest->texture);
+    p.sizes.erase(oldest);
+}
+
+void SpriteCache::TakeFinished() {
+    std::vector<Job> jobs;
+    {
+        std::lock_guard lock(mutex_);
+        if (finished_.empty()) return;
+        jobs.swap(finished_);
+    }
+    for (Job& j : jobs) {
+        if (j.generation != generation_) {
+            if (j.surface) SDL_FreeSurface(j.surface);
+            continue;
+        }
+        pictures_[j.name].pending = false;
+        if (j.surface)
+            Make(j.name, j.surface, j.w, j.h);
+        else
+            Missing(j.name);
+    }
+}
+
+void SpriteCache::Queue(const std::string& name, int w, int h, bool firstSight) {
+    {
+        std::lock_guard lock(mutex_);
+        Job job{name, w, h, generation_, firstSight};
+        if (firstSight) {
+            ++firstSightsLeft_;
+            queue_.push_front(std::move(job));
+        } else {
+            queue_.push_back(std::move(job));
+        }
+        if (workers_.empty()) {
+            const int n = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1,
+                                     kMaxWorkers);
+            for (int i = 0; i < n; ++i) workers_.emplace_back([this] { Work(); });
+        }
+    }
+    wake_.notify_one();
+}
+
+void SpriteCache::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) {
+            SDL_TLSCleanup();  // SDL's error text for this thread, which SDL did not start
+            return;
+        }
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        ++busy_;
+        lock.unlock();
+        job.surface = ArtLibrary::Rasterise(job.name, job.w, job.h);
+        lock.lock();
+        --busy_;
+        if (job.firstSight) --firstSightsLeft_;
+        finished_.push_back(std::move(job));
+        done_.notify_all();
+    }
+}
+
+SDL_Texture* SpriteCache::Get(const std::string& name, int w, int h) {
+    if (!renderer_ || name.empty()) return nullptr;
+    if (background_) TakeFinished();
+    if (missing_.count(name)) return nullptr;
+    w = std::clamp(w, 1, kMaxSize);
+    h = std::clamp(h, 1, kMaxSize);
+    const int bw = Bucket(w), bh = Bucket(h);
+    Picture& p = pictures_[name];
+    auto find = [&p](int fw, int fh) -> Made* {
+        for (Made& m : p.sizes)
+            if (m.w == fw && m.h == fh) return &m;
+        return nullptr;
+    };
+    auto use = [this](Made& m) {
+        m.used = ++tick_;
+        m.frame = frame_;
+        return m.texture;
+    };
+
+    if (background_) {
+        // A size asked for frame after frame is made exactly: it is then copied pixel for
+        // pixel instead of stretched every frame.
+        if (w == p.askW && h == p.askH) {
+            ++p.steady;
+        } else {
+            p.askW = w;
+            p.askH = h;
+            p.steady = 0;
+        }
+        if (Made* exact = find(w, h)) return use(*exact);
+        if (p.steady >= kSteadyAsks && !p.pending) {
+            p.pending = true;
+            Queue(name, w, h);
+        }
+    }
+    if (Made* bucket = find(bw, bh)) return use(*bucket);
+
+    if (background_ && !p.sizes.empty()) {
+        // A size up to twice the one asked for scales down well: use it as it is. Otherwise
+        // the nearest size stands in while the right one is made.
+        Made* cover = nullptr;
+        Made* nearest = nullptr;
+        auto distance = [&](const Made& m) {
+            return std::fabs(std::log2(static_cast<double>(m.w) * m.h / (double(bw) * bh)));
+        };
+        for (Made& m : p.sizes) {
+            if (m.w >= w && m.h >= h && m.w <= 2 * w && m.h <= 2 * h &&
+                (!cover || m.w * m.h < cover->w * cover->h))
+                cover = &m;
+            if (!nearest || distance(m) < distance(*nearest)) nearest = &m;
+        }
+        if (!cover && !p.pending) {
+            p.pending = true;
+            Queue(name, bw, bh);
+        }
+        return use(cover ? *cover : *nearest);
+    }
+
+    if (background_) {
+        // First sight: made at the size asked, beside the frame's other new pictures. The
+        // renderer waits for them and draws the frame again before showing it.
+        if (!p.pending) {
+            p.pending = true;
+            ++firstSights_;
+            Queue(name, w, h, true);
+        }
+        return nullptr;
+    }
+    SDL_Surface* surface = ArtLibrary::Rasterise(name, bw, bh);
+    if (!surface) {
+        Missing(name);
+        return nullptr;
+    }
+    return Make(name, surface, bw, bh);
 }
 
 }  // namespace wk

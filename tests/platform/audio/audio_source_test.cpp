@@ -115,7 +115,9 @@ namespace {
 // SDL_AUDIODRIVER is "dummy" in tests: a real mixer with no speaker behind it.
 struct SdlEngine {
     SdlEngine()
-        : engine(std::make_unique<wk::SystemClock>()), audio(engine.Service<wk::AudioSystem>()) {}
+        : engine(std::make_unique<wk::SystemClock>()), audio(engine.Service<wk::AudioSystem>()) {
+        audio.WaitForDevice();
+    }
     wk::Engine engine;
     wk::AudioSystem& audio;
 };

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/audio/audio_test_support.h"
+
 namespace {
 
 // The audio driver SDL is told to use, for one test.
@@ -62,4 +64,47 @@ TEST(SdlBackend, TheDummyDriverStillOpens) {
     auto backend = wk::SdlBackend::Open(error);
     ASSERT_NE(backend, nullptr) << error;
     EXPECT_EQ(backend->name(), "sdl");
+}
+
+// Music is streamed from its file rather than decoded whole: it plays beside effects, pauses on
+// its own, and a second piece takes the stream from the first.
+TEST(SdlBackend, LongClipsStreamBesideEffects) {
+    AudioDriver dummy("dummy");
+    audiotest::TempDir dir;
+    const auto musicFile = dir.Path() / "music.wav", tickFile = dir.Path() / "tick.wav";
+    audiotest::WriteWav(musicFile, {22050, 1, 16, 22050 * 30});  // 1.3 MB
+    audiotest::WriteWav(tickFile, {22050, 1, 16, 22050 * 5});
+    ASSERT_GT(std::filesystem::file_size(musicFile), wk::SdlBackend::kStreamBytes);
+    std::string error;
+    auto backend = wk::SdlBackend::Open(error);
+    ASSERT_NE(backend, nullptr) << error;
+
+    auto clip = [&](const std::filesystem::path& file) {
+        wk::ClipData c;
+        c.file = file;
+        std::string why;
+        EXPECT_TRUE(backend->LoadSamples(file, c.samples, why)) << why;
+        return c;
+    };
+    const wk::ClipData music = clip(musicFile), tick = clip(tickFile);
+    wk::VoiceId m = backend->Start(music, true, 1);
+    wk::VoiceId t = backend->Start(tick, false, 1);
+    EXPECT_TRUE(backend->IsPlaying(m));
+    EXPECT_TRUE(backend->IsPlaying(t));
+    backend->Pause(m);
+    EXPECT_FALSE(backend->IsPlaying(m));
+    EXPECT_TRUE(backend->IsPlaying(t));
+    backend->Resume(m);
+    EXPECT_TRUE(backend->IsPlaying(m));
+
+    wk::VoiceId second = backend->Start(music, true, 1);
+    EXPECT_TRUE(backend->IsPlaying(second));
+    EXPECT_FALSE(backend->IsPlaying(m));
+    backend->Resume(m);  // the stream is the second piece's now
+    EXPECT_TRUE(backend->IsPlaying(second));
+    backend->Stop(m);
+    EXPECT_TRUE(backend->IsPlaying(second));
+    backend->Release(second);
+    EXPECT_FALSE(backend->IsPlaying(second));
+    EXPECT_TRUE(backend->IsPlaying(t));
 }
