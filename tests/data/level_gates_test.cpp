@@ -32,8 +32,7 @@ constexpr int kFirstPuzzle = 6;  // of each stage
 
 // Levels kept while their stage is being redone, which do not yet meet the puzzle gates (their
 // measures must hold all the same). A listed level that meets them fails: take it off the list.
-const std::set<std::string> kBeingRedone = {"Level_1_6", "Level_1_7",  "Level_1_8",
-                                            "Level_1_9", "Level_1_10", "Level_1_11"};
+const std::set<std::string> kBeingRedone = {};
 
 std::string Counts(const TapTally& t) {
     return std::to_string(t.scripts) + " scripts, wins " + std::to_string(t.winsWithStars[1]) +

@@ -237,8 +237,9 @@ TEST_F(GameManagerTest, ExitWithNoLevelLoadedOnlyClearsTheSounds) {
 }
 
 TEST_F(GameManagerTest, ALevelThatFailsToLoadIsLoggedAndLeadsBackToTheSelection) {
+    WriteScene("Level_1_13", {{"objects", 5}});  // found before the shipped level, and broken
     GameManager& gm = StartMain(MainWithScreens());
-    TheShutter().Show([&] { gm.LoadLevel(13); }, 0);  // as a level button does; no Level_1_13
+    TheShutter().Show([&] { gm.LoadLevel(13); }, 0);  // as a level button does
     ASSERT_TRUE(RunUntil(1, [&] { return Menus().level1Menu->onScene; }));
     bool logged = false;
     for (auto& line : log.Lines())
