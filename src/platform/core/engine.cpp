@@ -16,6 +16,15 @@ void CollectTree(GameObject& o, std::vector<GameObject*>& out) {
     out.push_back(&o);
     for (auto& c : o.children()) CollectTree(*c, out);
 }
+
+// What the frame loops call on a component; a type unknown to the registry may have either.
+enum Phase : std::uint8_t { kFixedUpdate = 1, kUpdate = 2 };
+
+std::uint8_t PhasesOf(const TypeDesc* type) {
+    if (!type) return kFixedUpdate | kUpdate;
+    return static_cast<std::uint8_t>((type->fixedUpdates ? kFixedUpdate : 0) |
+                                     (type->updates ? kUpdate : 0));
+}
 }  // namespace
 
 Engine::Engine(std::unique_ptr<ClockSource> clock)
@@ -113,6 +122,7 @@ void Engine::Frame(double realDelta) {
         time_.deltaTime = Time::kFixedStep;
         std::size_t n = live_.size();
         for (std::size_t i = 0; i < n; ++i) {
+            if (!(livePhases_[i] & kFixedUpdate)) continue;
             Component* c = live_[i];
             if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
         }
@@ -129,6 +139,7 @@ void Engine::Frame(double realDelta) {
     {
         std::size_t n = live_.size();
         for (std::size_t i = 0; i < n; ++i) {
+            if (!(livePhases_[i] & kUpdate)) continue;
             Component* c = live_[i];
             if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
         }
@@ -212,6 +223,7 @@ void Engine::OnComponentAdded(Component& c) {
         c.awoken_ = true;
         c.liveIndex_ = live_.size();
         live_.push_back(&c);
+        livePhases_.push_back(PhasesOf(c.type_));
         c.Awake();
         if (!h || !c.gameObject().activeInHierarchy()) return;
     }
@@ -314,6 +326,7 @@ void Engine::Destroy(Component* c) {
         if (it->get() == c) {
             componentGraveyard_.push_back(std::move(*it));
             list.erase(it);
+            ++c->object_->componentsVersion_;
             break;
         }
 }
@@ -344,8 +357,16 @@ void Engine::CollectGarbage() {
     // Compact the live list now and then; indices are rewritten.
     std::size_t holes = static_cast<std::size_t>(std::count(live_.begin(), live_.end(), nullptr));
     if (holes > 64 && holes * 4 > live_.size()) {
-        std::erase(live_, nullptr);
-        for (std::size_t i = 0; i < live_.size(); ++i) live_[i]->liveIndex_ = i;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < live_.size(); ++i) {
+            if (!live_[i]) continue;
+            live_[kept] = live_[i];
+            livePhases_[kept] = livePhases_[i];
+            live_[kept]->liveIndex_ = kept;
+            ++kept;
+        }
+        live_.resize(kept);
+        livePhases_.resize(kept);
     }
     scheduler_.Sweep();
 }
