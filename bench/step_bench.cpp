@@ -9,6 +9,10 @@
 // A level is stepped untapped for --steps fixed steps, or up to the frame before its outcome
 // (a loss restarts the level, which is loading, not stepping). Per level on stderr; with --rows
 // the goal rows on stdout (worst level against the goals).
+//
+// An untapped level soon rests, and Box2D steps a resting world for almost nothing. So a second
+// table plays each level's stored solution to its win, and sets the engine's step beside the
+// time Box2D itself measured in that same world's steps (b2World::GetProfile).
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -23,7 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "level/runner/level_run.h"
 #include "level/runner/outcome.h"
+#include "level/runner/tap_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
@@ -159,6 +165,37 @@ double BareMicrosPerStep(const std::string& level, int steps, int* bodyCount) {
     return us / std::max(1, steps);
 }
 
+// The stored solution played to its outcome in frames of one fixed step: µs per step of the
+// engine, and of Box2D's own step within it.
+struct Played {
+    double engine = 0, box2d = 0;
+    int steps = 0;
+};
+
+Played PlaySolution(const std::string& level, const TapScript& script) {
+    Load l;
+    LoadLevel(l, level);
+    wk::Engine& e = *l.engine;
+    const b2World& world = e.Service<wk::PhysicsWorld>().b2world();
+    std::size_t next = 0;
+    double box2dMs = 0, us = 0;
+    const int most = static_cast<int>(30 / wk::Time::kFixedStep);
+    while (!l.resolved && static_cast<int>(e.time().fixedStepCount) < most) {
+        ApplyDueTaps(e, script, next);  // between frames, untimed
+        const auto start = Clock::now();
+        const std::uint64_t before = e.time().fixedStepCount;
+        e.Frame(wk::Time::kFixedStep);
+        us += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        if (e.time().fixedStepCount != before) box2dMs += world.GetProfile().step;
+    }
+    Played p;
+    p.steps = std::max(1, static_cast<int>(e.time().fixedStepCount));
+    p.engine = us / p.steps;
+    p.box2d = box2dMs * 1000 / p.steps;
+    SetOutcomeListener(nullptr);
+    return p;
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
@@ -225,6 +262,32 @@ int main(int argc, char** argv) {
         figures.push_back(f);
     }
     if (figures.empty()) return 1;
+
+    std::fprintf(stderr, "\nstored solutions played to the win:\n%-12s %6s %12s %12s %7s\n",
+                 "level", "steps", "engine µs", "its Box2D µs", "ratio");
+    std::string worstPlayed;
+    double worstPlayedRatio = 0;
+    for (const std::string& level : levels) {
+        std::string error;
+        auto script = TapScript::Parse(LevelRunner(level).StoredSolution(), error);
+        if (!script || script->taps.empty()) continue;
+        std::vector<double> engine, box2d;
+        int steps = 0;
+        for (int r = 0; r < reps; ++r) {
+            Played p = PlaySolution(level, *script);
+            engine.push_back(p.engine);
+            box2d.push_back(p.box2d);
+            steps = p.steps;
+        }
+        const double e = Median(engine), b = Median(box2d);
+        std::fprintf(stderr, "%-12s %6d %12.3f %12.3f %6.2fx\n", level.c_str(), steps, e, b, e / b);
+        if (e / b > worstPlayedRatio) {
+            worstPlayedRatio = e / b;
+            worstPlayed = level;
+        }
+    }
+    if (!worstPlayed.empty())
+        std::fprintf(stderr, "worst: %s %.2fx\n\n", worstPlayed.c_str(), worstPlayedRatio);
 
     const auto byRatio = std::max_element(figures.begin(), figures.end(), [](auto& a, auto& b) {
         return a.engine / a.bare < b.engine / b.bare;
