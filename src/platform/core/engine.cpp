@@ -277,8 +277,10 @@ void Engine::DestroyTree(GameObject& obj) {
         if (c->awoken_) c->OnDestroy();
         StopRoutinesOf(*c);
         CancelInvokes(*c);
-        if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c.get())
+        if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c.get()) {
             live_[c->liveIndex_] = nullptr;
+            ++liveHoles_;
+        }
         c->Kill();
     }
     obj.Kill();
@@ -319,7 +321,10 @@ void Engine::Destroy(Component* c) {
     if (c->awoken_) c->OnDestroy();
     StopRoutinesOf(*c);
     CancelInvokes(*c);
-    if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c) live_[c->liveIndex_] = nullptr;
+    if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c) {
+        live_[c->liveIndex_] = nullptr;
+        ++liveHoles_;
+    }
     c->Kill();
     auto& list = c->object_->components_;
     for (auto it = list.begin(); it != list.end(); ++it)
@@ -355,8 +360,8 @@ void Engine::CollectGarbage() {
     if (!graveyard_.empty()) graveyard_.clear();
     if (!componentGraveyard_.empty()) componentGraveyard_.clear();
     // Compact the live list now and then; indices are rewritten.
-    std::size_t holes = static_cast<std::size_t>(std::count(live_.begin(), live_.end(), nullptr));
-    if (holes > 64 && holes * 4 > live_.size()) {
+    if (liveHoles_ > 64 && liveHoles_ * 4 > live_.size()) {
+        liveHoles_ = 0;
         std::size_t kept = 0;
         for (std::size_t i = 0; i < live_.size(); ++i) {
             if (!live_[i]) continue;

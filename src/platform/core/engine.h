@@ -202,6 +202,7 @@ class Engine {
     std::vector<Component*> live_;  // awoken components in creation order; null when gone
     // Beside each of live_: which of the per-step and per-frame calls it has (Phase bits).
     std::vector<std::uint8_t> livePhases_;
+    std::size_t liveHoles_ = 0;  // null entries in live_
     std::vector<Handle<Component>> startQueue_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
