@@ -28,7 +28,9 @@ std::uint8_t PhasesOf(const TypeDesc* type) {
 }  // namespace
 
 Engine::Engine(std::unique_ptr<ClockSource> clock)
-    : clock_(clock ? std::move(clock) : std::make_unique<VirtualClock>()), previous_(t_current) {
+    : clock_(clock ? std::move(clock) : std::make_unique<VirtualClock>()),
+      virtualClock_(dynamic_cast<VirtualClock*>(clock_.get())),
+      previous_(t_current) {
     // One engine runs per thread; a tool may make a short-lived one while another waits (a level
     // run inside a test), so engines nest and must end in reverse order.
     t_current = this;
@@ -70,7 +72,7 @@ Prefs& Engine::prefs() {
 }
 
 VirtualClock* Engine::virtualClock() {
-    return dynamic_cast<VirtualClock*>(clock_.get());
+    return virtualClock_;
 }
 
 void Engine::AddSubsystem(std::type_index type, std::unique_ptr<Subsystem> s) {

@@ -192,6 +192,7 @@ class Engine {
     void ForEachInScene(const Scene& s, const std::function<void(GameObject&)>& fn) const;
 
     std::unique_ptr<ClockSource> clock_;
+    VirtualClock* virtualClock_;  // clock_ when it is a virtual one: asked every frame
     double lastClock_ = 0;
     Time time_;
     Input input_;
