@@ -51,9 +51,16 @@ void ButtonPhysic::OnTriggerExit(const wk::Collision& c) {
 }
 
 void ButtonPhysic::SetDoor(bool open) {
-    for (auto& h : doors)
-        if (wk::GameObject* o = h.get())
-            if (auto* door = o->GetComponent<DoorPhysic>()) door->SetState(open ? 1 : 0);
+    doorParts_.resize(doors.size());
+    for (std::size_t i = 0; i < doors.size(); ++i) {
+        wk::GameObject* o = doors[i].get();
+        if (!o) continue;
+        DoorPart& part = doorParts_[i];
+        if (part.object.get() != o || part.version != o->componentsVersion()) {
+            part = {o, o->componentsVersion(), o->GetComponent<DoorPhysic>()};
+        }
+        if (DoorPhysic* door = part.door.get()) door->SetState(open ? 1 : 0);
+    }
 }
 
 void ButtonPhysic::Update() {

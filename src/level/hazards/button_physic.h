@@ -4,6 +4,7 @@
 // An open door's solid colliders are switched off, so things pass through it.
 //
 // Animation "state": button 1 pressed, 0 released; door 1 open, 0 closed.
+#include <cstdint>
 #include <vector>
 
 #include "platform/anim/animator.h"
@@ -57,4 +58,12 @@ class ButtonPhysic : public wk::Component {
   private:
     void SetDoor(bool open);
     int state_ = 0;  // as shown; kept here too for a button without an animator
+    // Beside each of `doors`: its door part, looked up again only when the object's components
+    // change (the door is set every frame).
+    struct DoorPart {
+        wk::Handle<wk::GameObject> object;
+        std::uint64_t version = 0;
+        wk::Handle<DoorPhysic> door;
+    };
+    std::vector<DoorPart> doorParts_;
 };

@@ -178,20 +178,24 @@ AnimClip ReadClip(const nlohmann::json& j, const std::string& p, LoadContext& ct
 }
 }  // namespace
 
-AnimKey AnimTrack::Sample(double time) const {
+const AnimKey& AnimTrack::Sample(double time, std::array<float, 4>& values) const {
     // First key after `time`.
     auto after = std::upper_bound(keys.begin(), keys.end(), time,
                                   [](double t, const AnimKey& k) { return t < k.time; });
-    if (after == keys.begin()) return keys.front();
+    if (after == keys.begin()) {
+        values = keys.front().v;
+        return keys.front();
+    }
     const AnimKey& prev = *(after - 1);
-    if (after == keys.end() || Steps()) return prev;
+    if (after == keys.end() || Steps()) {
+        values = prev.v;
+        return prev;
+    }
     const AnimKey& next = *after;
     double span = next.time - prev.time;
     float f = span > 0 ? static_cast<float>((time - prev.time) / span) : 1.f;
-    AnimKey out = prev;
-    out.time = time;
-    for (std::size_t i = 0; i < out.v.size(); ++i) out.v[i] = Lerp(prev.v[i], next.v[i], f);
-    return out;
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = Lerp(prev.v[i], next.v[i], f);
+    return prev;
 }
 
 AnimController AnimController::Parse(const nlohmann::json& doc, const std::string& file,

@@ -58,8 +58,10 @@ struct AnimTrack {
     bool Steps() const {
         return property == AnimProperty::Sprite || property == AnimProperty::Active;
     }
-    // The value at `time`: interpolated for numbers, stepped for sprite and active.
-    AnimKey Sample(double time) const;
+    // The value at `time` into `values`: interpolated for numbers, stepped for sprite and
+    // active. Returns the last key at or before `time` (the first key before it), whose sprite a
+    // sprite track shows. Nothing is copied: the animator samples every track every frame.
+    const AnimKey& Sample(double time, std::array<float, 4>& values) const;
 };
 
 struct AnimEvent {

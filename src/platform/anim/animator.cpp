@@ -13,18 +13,27 @@ namespace {
 constexpr double kEps = 1e-9;
 // A long step over a very short loop fires each event once per pass, up to this many passes.
 constexpr int kMaxPasses = 1000;
+}  // namespace
 
 template <class Fn>
-bool ForEachAnimated(GameObject& obj, Fn&& fn) {
+bool Animator::ForEachAnimated(std::size_t track, GameObject& target, Fn&& fn) {
+    Target& t = targets_[track];
+    if (!t.found || t.version != target.componentsVersion()) {
+        t.animated.clear();
+        for (auto& c : target.components())
+            if (auto* a = dynamic_cast<Animated*>(c.get())) t.animated.emplace_back(c.get(), a);
+        t.version = target.componentsVersion();
+        t.found = true;
+    }
+    // By index: a write that restarts this animator rebinds its targets.
+    const std::uint64_t gen = generation_;
     bool taken = false;
-    for (std::size_t i = 0; i < obj.components().size(); ++i) {
-        Component* c = obj.components()[i].get();
-        if (!c->Alive()) continue;
-        if (auto* a = dynamic_cast<Animated*>(c)) taken = fn(*a) || taken;
+    for (std::size_t i = 0; gen == generation_ && i < targets_[track].animated.size(); ++i) {
+        auto [c, a] = targets_[track].animated[i];
+        if (c->Alive()) taken = fn(*a) || taken;
     }
     return taken;
 }
-}  // namespace
 
 void Animator::SetController(const std::string& name) {
     SetController(ControllerLibrary::Get(name));
@@ -33,6 +42,7 @@ void Animator::SetController(const std::string& name) {
 
 void Animator::SetController(std::shared_ptr<const AnimController> data) {
     controller.name = data ? data->name : "";
+    if (advancing_ > 0 && controller.data) retired_.push_back(std::move(controller.data));
     controller.data = std::move(data);
     rests_.clear();
     Reset();
@@ -87,11 +97,10 @@ void Animator::StartClip(int state, const AnimClip* clip) {
 
 void Animator::Bind() {
     targets_.clear();
-    missingLogged_.clear();
     if (!clip_) return;
     for (const AnimTrack& t : clip_->tracks) {
-        targets_.emplace_back(gameObject().Find(t.target));
-        missingLogged_.push_back(false);
+        Target& slot = targets_.emplace_back();
+        slot.object = gameObject().Find(t.target);
     }
 }
 
@@ -106,9 +115,13 @@ const Animator::Rest& Animator::RestOf(GameObject& obj) {
 
 void Animator::Advance(double dt) {
     if (!clip_) return;
-    // Keeps the clip data alive even if an event swaps the controller.
-    std::shared_ptr<const AnimController> keep = controller.data;
-    Handle<Component> self(this);
+    // An event may swap the controller: the clip's data stays until the advance is over.
+    ++advancing_;
+    AdvanceClip(dt);
+    if (--advancing_ == 0) retired_.clear();
+}
+
+void Animator::AdvanceClip(double dt) {
     const std::uint64_t gen = generation_;
     const AnimClip& c = *clip_;
     if (!(dt > 0)) {
@@ -124,7 +137,7 @@ void Animator::Advance(double dt) {
         double to = std::min(from + dt, c.length);
         time_ = to;
         ApplyPose(to);
-        if (!self || gen != generation_) return;
+        if (Interrupted(gen)) return;
         FireEvents(from, to, inclusive);
         return;
     }
@@ -140,7 +153,7 @@ void Animator::Advance(double dt) {
     if (last >= c.length) last = std::fmod(last, c.length);
     time_ = last;
     ApplyPose(last);
-    if (!self || gen != generation_) return;
+    if (Interrupted(gen)) return;
     double segFrom = from;
     for (int p = 0; p < passes; ++p) {
         if (!FireEvents(segFrom, c.length, inclusive)) return;
@@ -153,45 +166,45 @@ void Animator::Advance(double dt) {
 bool Animator::FireEvents(double from, double to, bool fromInclusive) {
     if (!clip_ || clip_->events.empty()) return true;
     const AnimClip* clip = clip_;
-    Handle<Component> self(this);
     const std::uint64_t gen = generation_;
     for (std::size_t i = 0; i < clip->events.size(); ++i) {
         const AnimEvent& e = clip->events[i];
         if (e.time > to + kEps) break;
         if (!fromInclusive && e.time <= from + kEps) continue;
         wk::CallOperation(gameObject(), e.op, e.arg);
-        if (!self || gen != generation_) return false;
+        if (Interrupted(gen)) return false;
     }
     return true;
 }
 
 void Animator::ApplyPose(double t) {
     if (!clip_) return;
-    Handle<Component> self(this);
     const std::uint64_t gen = generation_;
     const AnimClip* clip = clip_;
     for (std::size_t i = 0; i < clip->tracks.size() && i < targets_.size(); ++i) {
         const AnimTrack& track = clip->tracks[i];
-        GameObject* target = targets_[i].get();
+        GameObject* target = targets_[i].object.get();
         if (!target) {
             // Children made after the clip started are picked up here.
+            Target& slot = targets_[i];
             target = gameObject().Find(track.target);
-            targets_[i] = target;
+            slot.object = target;
+            slot.found = false;
             if (!target) {
-                if (!missingLogged_[i])
+                if (!slot.missingLogged)
                     Log::Write("Animator " + gameObject().name + ": no object \"" + track.target +
                                "\" for track " + std::to_string(i) + " of clip " +
                                std::to_string(clipState_));
-                missingLogged_[i] = true;
+                slot.missingLogged = true;
                 continue;
             }
         }
-        AnimKey k = track.Sample(t);
-        const auto& v = k.v;
+        std::array<float, 4> v;
+        const AnimKey& key = track.Sample(t, v);
         switch (track.property) {
             case AnimProperty::Offset: {
                 Vec2 off{v[0], v[1]};
-                if (!ForEachAnimated(*target, [&](Animated& a) { return a.AnimateOffset(off); }))
+                if (!ForEachAnimated(i, *target, [&](Animated& a) { return a.AnimateOffset(off); }))
                     target->localPosition = RestOf(*target).position + off;
                 break;
             }
@@ -205,21 +218,22 @@ void Animator::ApplyPose(double t) {
                 break;
             case AnimProperty::Color: {
                 Color col{v[0], v[1], v[2], v[3]};
-                ForEachAnimated(*target, [&](Animated& a) { return a.AnimateColor(col); });
+                ForEachAnimated(i, *target, [&](Animated& a) { return a.AnimateColor(col); });
                 break;
             }
             case AnimProperty::Alpha:
-                ForEachAnimated(*target, [&](Animated& a) { return a.AnimateAlpha(v[0]); });
+                ForEachAnimated(i, *target, [&](Animated& a) { return a.AnimateAlpha(v[0]); });
                 break;
             case AnimProperty::Sprite:
-                ForEachAnimated(*target, [&](Animated& a) { return a.AnimateSprite(k.sprite); });
+                ForEachAnimated(i, *target,
+                                [&](Animated& a) { return a.AnimateSprite(key.sprite); });
                 break;
             case AnimProperty::Active:
                 target->SetActive(v[0] > 0.5f);
                 break;
         }
         // Writing may deactivate this object (and so reset it) or destroy things.
-        if (!self || gen != generation_) return;
+        if (Interrupted(gen)) return;
     }
 }
 
@@ -234,13 +248,20 @@ void Animation::Remove(Animator* a) {
 }
 
 void Animation::Animate(Engine&, double gameDt, double realDt) {
-    // A copy: events may enable, disable or destroy animators.
-    auto snapshot = animators_;
-    for (auto& h : snapshot) {
-        Animator* a = h.get();
-        if (!a || !a->isActiveAndEnabled()) continue;
+    // A copy: events may enable, disable or destroy animators. Plain pointers: one destroyed
+    // during the pass is still in memory (the engine frees it at the end of the frame) and says
+    // so. The copy's memory is kept from frame to frame (taken out first, should an event ever
+    // run a frame within this one).
+    std::vector<Animator*> snapshot;
+    snapshot.swap(spare_);
+    snapshot.clear();
+    for (auto& h : animators_) snapshot.push_back(h.get());
+    for (Animator* a : snapshot) {
+        if (!a || !a->Alive() || !a->isActiveAndEnabled()) continue;
         a->Advance((a->realTime ? realDt : gameDt) * a->speed);
     }
+    snapshot.clear();
+    spare_.swap(snapshot);
     std::erase_if(animators_, [](const Handle<Animator>& h) { return !h; });
 }
 

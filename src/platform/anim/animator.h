@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/anim/anim_controller.h"
+#include "platform/anim/animated.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 #include "platform/core/subsystem.h"
@@ -66,10 +68,30 @@ class Animator : public Component {
         Vec2 position, scale;
         float rotation;
     };
+    // The object a track writes, and its components that take animated values: looked up once,
+    // and again only when the object's component list has changed.
+    struct Target {
+        Handle<GameObject> object;
+        std::vector<std::pair<Component*, Animated*>> animated;
+        std::uint64_t version = 0;  // of the object's component list when `animated` was found
+        bool found = false;         // `animated` is for this object
+        bool missingLogged = false;
+    };
     void Reset();
     void StartClip(int state, const AnimClip* clip);
     void Bind();
     const Rest& RestOf(GameObject& obj);
+    // Writes through every component of track `track`'s target that takes the value (`fn`
+    // returns whether it did); true when one did.
+    template <class Fn>
+    bool ForEachAnimated(std::size_t track, GameObject& target, Fn&& fn);
+    // Writes and events may reset this animator, switch its clip or destroy it: then what was
+    // being played is over. A destroyed component stays in memory until the end of the frame,
+    // so asking is safe, and costs no reference count.
+    bool Interrupted(std::uint64_t generation) const {
+        return !Alive() || generation != generation_;
+    }
+    void AdvanceClip(double dt);
     void ApplyPose(double t);
     // Fires the events in (from, to] ([from, to] when `fromInclusive`); false when the animator
     // was reset, switched clip or went away meanwhile.
@@ -81,9 +103,12 @@ class Animator : public Component {
     double time_ = 0;
     bool fresh_ = true;             // the clip has not moved yet: events at its start time are due
     std::uint64_t generation_ = 0;  // bumped whenever the clip restarts or changes
-    std::vector<Handle<GameObject>> targets_;  // per track of the current clip
-    std::vector<bool> missingLogged_;
+    std::vector<Target> targets_;   // per track of the current clip
     std::vector<Rest> rests_;
+    // Controllers swapped out by an event while advancing: the clip being played belongs to
+    // them, so they last until the advance is over (no reference count moves per frame).
+    int advancing_ = 0;
+    std::vector<std::shared_ptr<const AnimController>> retired_;
 };
 
 // Frame step 5 for every enabled animator.
@@ -97,6 +122,7 @@ class Animation : public Subsystem {
 
   private:
     std::vector<Handle<Animator>> animators_;
+    std::vector<Animator*> spare_;  // the frame's copy of the list, kept for its memory
 };
 
 }  // namespace wk

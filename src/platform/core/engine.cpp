@@ -16,10 +16,21 @@ void CollectTree(GameObject& o, std::vector<GameObject*>& out) {
     out.push_back(&o);
     for (auto& c : o.children()) CollectTree(*c, out);
 }
+
+// What the frame loops call on a component; a type unknown to the registry may have either.
+enum Phase : std::uint8_t { kFixedUpdate = 1, kUpdate = 2 };
+
+std::uint8_t PhasesOf(const TypeDesc* type) {
+    if (!type) return kFixedUpdate | kUpdate;
+    return static_cast<std::uint8_t>((type->fixedUpdates ? kFixedUpdate : 0) |
+                                     (type->updates ? kUpdate : 0));
+}
 }  // namespace
 
 Engine::Engine(std::unique_ptr<ClockSource> clock)
-    : clock_(clock ? std::move(clock) : std::make_unique<VirtualClock>()), previous_(t_current) {
+    : clock_(clock ? std::move(clock) : std::make_unique<VirtualClock>()),
+      virtualClock_(dynamic_cast<VirtualClock*>(clock_.get())),
+      previous_(t_current) {
     // One engine runs per thread; a tool may make a short-lived one while another waits (a level
     // run inside a test), so engines nest and must end in reverse order.
     t_current = this;
@@ -61,7 +72,7 @@ Prefs& Engine::prefs() {
 }
 
 VirtualClock* Engine::virtualClock() {
-    return dynamic_cast<VirtualClock*>(clock_.get());
+    return virtualClock_;
 }
 
 void Engine::AddSubsystem(std::type_index type, std::unique_ptr<Subsystem> s) {
@@ -113,6 +124,7 @@ void Engine::Frame(double realDelta) {
         time_.deltaTime = Time::kFixedStep;
         std::size_t n = live_.size();
         for (std::size_t i = 0; i < n; ++i) {
+            if (!(livePhases_[i] & kFixedUpdate)) continue;
             Component* c = live_[i];
             if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
         }
@@ -129,6 +141,7 @@ void Engine::Frame(double realDelta) {
     {
         std::size_t n = live_.size();
         for (std::size_t i = 0; i < n; ++i) {
+            if (!(livePhases_[i] & kUpdate)) continue;
             Component* c = live_[i];
             if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
         }
@@ -212,6 +225,7 @@ void Engine::OnComponentAdded(Component& c) {
         c.awoken_ = true;
         c.liveIndex_ = live_.size();
         live_.push_back(&c);
+        livePhases_.push_back(PhasesOf(c.type_));
         c.Awake();
         if (!h || !c.gameObject().activeInHierarchy()) return;
     }
@@ -265,8 +279,10 @@ void Engine::DestroyTree(GameObject& obj) {
         if (c->awoken_) c->OnDestroy();
         StopRoutinesOf(*c);
         CancelInvokes(*c);
-        if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c.get())
+        if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c.get()) {
             live_[c->liveIndex_] = nullptr;
+            ++liveHoles_;
+        }
         c->Kill();
     }
     obj.Kill();
@@ -307,13 +323,17 @@ void Engine::Destroy(Component* c) {
     if (c->awoken_) c->OnDestroy();
     StopRoutinesOf(*c);
     CancelInvokes(*c);
-    if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c) live_[c->liveIndex_] = nullptr;
+    if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c) {
+        live_[c->liveIndex_] = nullptr;
+        ++liveHoles_;
+    }
     c->Kill();
     auto& list = c->object_->components_;
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->get() == c) {
             componentGraveyard_.push_back(std::move(*it));
             list.erase(it);
+            ++c->object_->componentsVersion_;
             break;
         }
 }
@@ -342,10 +362,18 @@ void Engine::CollectGarbage() {
     if (!graveyard_.empty()) graveyard_.clear();
     if (!componentGraveyard_.empty()) componentGraveyard_.clear();
     // Compact the live list now and then; indices are rewritten.
-    std::size_t holes = static_cast<std::size_t>(std::count(live_.begin(), live_.end(), nullptr));
-    if (holes > 64 && holes * 4 > live_.size()) {
-        std::erase(live_, nullptr);
-        for (std::size_t i = 0; i < live_.size(); ++i) live_[i]->liveIndex_ = i;
+    if (liveHoles_ > 64 && liveHoles_ * 4 > live_.size()) {
+        liveHoles_ = 0;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < live_.size(); ++i) {
+            if (!live_[i]) continue;
+            live_[kept] = live_[i];
+            livePhases_[kept] = livePhases_[i];
+            live_[kept]->liveIndex_ = kept;
+            ++kept;
+        }
+        live_.resize(kept);
+        livePhases_.resize(kept);
     }
     scheduler_.Sweep();
 }

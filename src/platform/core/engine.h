@@ -9,6 +9,7 @@
 //   4. background operations finishing, routines and delayed calls whose wait has ended
 //   5. animation controllers and tweens
 //   6. audio sweep; draw
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -191,6 +192,7 @@ class Engine {
     void ForEachInScene(const Scene& s, const std::function<void(GameObject&)>& fn) const;
 
     std::unique_ptr<ClockSource> clock_;
+    VirtualClock* virtualClock_;  // clock_ when it is a virtual one: asked every frame
     double lastClock_ = 0;
     Time time_;
     Input input_;
@@ -199,6 +201,9 @@ class Engine {
     bool appPaused_ = false;
 
     std::vector<Component*> live_;  // awoken components in creation order; null when gone
+    // Beside each of live_: which of the per-step and per-frame calls it has (Phase bits).
+    std::vector<std::uint8_t> livePhases_;
+    std::size_t liveHoles_ = 0;  // null entries in live_
     std::vector<Handle<Component>> startQueue_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;

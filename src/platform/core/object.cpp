@@ -122,6 +122,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
     raw->object_ = this;
     if (!raw->type_) raw->type_ = Registry::Instance().Find(typeid(*raw));
     components_.push_back(std::move(c));
+    ++componentsVersion_;
     if (scene_ && activeInHierarchy_) engine_->OnComponentAdded(*raw);
     return raw;
 }

@@ -2,6 +2,7 @@
 // Scene objects: name, tag, layer, active flag (inherited from parents), a transform with a
 // parent, and components. Objects are owned by their scene (roots) or their parent (children);
 // everyone else holds weak handles.
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -58,6 +59,9 @@ class GameObject final : public Tracked {
 
     // --- components
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Changes whenever a component joins or leaves the list: what was found in it still holds
+    // while this stays the same.
+    std::uint64_t componentsVersion() const { return componentsVersion_; }
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
@@ -94,6 +98,7 @@ class GameObject final : public Tracked {
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::uint64_t componentsVersion_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // set when placed in a scene
     bool destroyed_ = false;

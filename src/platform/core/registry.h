@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct TypeDesc {
     std::string name;
     int order = 0;          // set-up order: lower first within a scene load
     bool tappable = false;  // reacts to taps (tools that search tap sequences look for these)
+    // Has a per-frame or per-step call of its own: the engine's loops pass over the rest.
+    bool updates = true;
+    bool fixedUpdates = true;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> make;
     std::vector<SettingDesc> settings;
@@ -143,6 +147,10 @@ bool RegisterComponent(const char* name) {
     d->name = name;
     d->type = typeid(T);
     d->make = [] { return std::make_unique<T>(); };
+    // A type (or a base between it and Component) that declares the call names a member of its
+    // own class; one that does not finds Component's, which does nothing.
+    d->updates = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    d->fixedUpdates = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
     TypeBuilder<T> b(*d);
     if constexpr (requires { T::Describe(b); }) T::Describe(b);
     Registry::Instance().Add(std::move(d));

@@ -310,6 +310,7 @@ std::unique_ptr<GameObject> SceneBuilder::BuildTree(const nlohmann::json& raw,
             if (desc->check)
                 DeferCheck([this, desc, comp = c.get(), p] { desc->check(*comp, *this, p); });
             o->components_.push_back(std::move(c));
+            ++o->componentsVersion_;
         }
     }
 

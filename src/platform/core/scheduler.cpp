@@ -130,6 +130,13 @@ void Scheduler::CancelInvokes(const Component& owner) {
 void Scheduler::RunDelayedCalls() {
     const double now = time().time;
     std::size_t n = delayed_.size();
+    // Most frames nothing is due and nothing went away: the queue stays as it is.
+    bool settled = true;
+    for (std::size_t i = 0; i < n && settled; ++i) {
+        const auto& d = delayed_[i];
+        settled = d.fn && d.owner && now + 1e-9 < d.due;
+    }
+    if (settled) return;
     std::vector<DelayedCall> due;
     std::vector<DelayedCall> keep;
     for (std::size_t i = 0; i < n; ++i) {

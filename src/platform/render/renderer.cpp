@@ -144,10 +144,17 @@ std::vector<Camera*> Renderer::Cameras() const {
 }
 
 Camera* Renderer::LevelCamera() const {
-    auto cams = Cameras();
-    for (Camera* c : cams)
-        if (c->level) return c;
-    return cams.empty() ? nullptr : cams.front();
+    // The first level camera in Cameras() order (by depth, ties as they joined), else the first
+    // camera; found without building that list, as this runs twice a frame.
+    Camera* first = nullptr;
+    Camera* level = nullptr;
+    for (auto& c : cameras_) {
+        Camera* cam = c.item.get();
+        if (!cam || !cam->isActiveAndEnabled()) continue;
+        if (!first || cam->depth < first->depth) first = cam;
+        if (cam->level && (!level || cam->depth < level->depth)) level = cam;
+    }
+    return level ? level : first;
 }
 
 void Renderer::RefreshLevelView() {

@@ -322,6 +322,58 @@ TEST(Animator, MissingTrackTargetIsLoggedOnceAndPickedUpLater) {
     EXPECT_FALSE(late.activeSelf());
 }
 
+TEST(Animator, WritesFollowComponentsJoiningAndLeavingTheTarget) {
+    Rig rig(json::parse(R"({"clips": {"0": {"length": 1, "loop": true, "tracks": [
+        {"target": "./Face", "property": "alpha", "keys": [[0, 0], [1, 1]]}]}}})"));
+    auto& face = rig.engine.CreateObject("Face", rig.obj);
+    rig.anim->Advance(0.25);  // nothing on the face takes the value yet
+    auto* first = face.AddComponent<wk::SpriteRenderer>();
+    rig.anim->Advance(0.25);
+    EXPECT_FLOAT_EQ(first->alpha, 0.5f);
+    rig.engine.Destroy(first);
+    auto* second = face.AddComponent<wk::SpriteRenderer>();
+    rig.anim->Advance(0.25);
+    EXPECT_FLOAT_EQ(second->alpha, 0.75f);
+}
+
+// Swaps its animator's controller from inside an event, dropping the only other owner of the
+// clip that is playing.
+class ControllerSwapper : public wk::Component {
+  public:
+    static void Describe(wk::TypeBuilder<ControllerSwapper>& t) {
+        t.Op("Swap", &ControllerSwapper::Swap);
+    }
+    void Swap(const json& arg) {
+        gameObject().GetComponent<wk::Animator>()->SetController(
+            Controller(json::parse(R"({"clips": {"0": {"length": 1}}})")));
+        received.push_back(arg.get<std::string>());
+    }
+    std::vector<std::string> received;
+};
+
+}  // namespace
+WK_COMPONENT(ControllerSwapper)
+namespace {
+
+TEST(Animator, EventThatSwapsTheControllerFinishesOnTheClipItCameFrom) {
+    // Every component of the object hears the event after the swap, with its argument intact
+    // (the old clip's data lives until the advance is over).
+    wk::Engine engine;
+    auto& obj = engine.CreateObject("Swapping");
+    auto* first = obj.AddComponent<ControllerSwapper>();
+    auto* anim = obj.AddComponent<wk::Animator>();
+    auto* second = obj.AddComponent<ControllerSwapper>();
+    anim->SetController(Controller(json::parse(R"({"clips": {"0": {"length": 1, "events": [
+        {"time": 0.5, "op": "Swap", "arg": "a long argument that lives on the heap"}]}}})")));
+    anim->Advance(0.75);
+    const std::vector<std::string> expected = {"a long argument that lives on the heap"};
+    EXPECT_EQ(first->received, expected);
+    EXPECT_EQ(second->received, expected);
+    EXPECT_EQ(anim->clipTime(), 0);  // the new controller's clip, from its start
+    anim->Advance(0.25);
+    EXPECT_DOUBLE_EQ(anim->clipTime(), 0.25);
+}
+
 TEST(AnimController, BadFilesNameTheFaultyPath) {
     struct Case {
         const char* doc;

@@ -127,3 +127,23 @@ TEST(LifeCycle, BoundEventsCallOperationsWithArguments) {
     scene.Find("Src")->GetComponent<probe::Probe>()->onPing.Fire();
     EXPECT_EQ(scene.Find("Dst")->GetComponent<probe::Probe>()->count, 7);
 }
+
+TEST(LifeCycle, PerFrameAndPerStepCallsReachTypesThatOnlyInheritThem) {
+    // EarlyProbe declares no calls of its own: it has Probe's. A plain component has neither and
+    // must not upset the ones beside it.
+    wk::Engine engine;
+    auto& scene = engine.LoadSceneFromJson("S", json::parse(R"({"objects": [
+      {"name": "Own", "components": [{"type": "Probe", "id": "own"}]},
+      {"name": "Heir", "components": [{"type": "EarlyProbe", "id": "heir"}]},
+      {"name": "Plain", "components": [{"type": "EarlyProbe", "id": "plain"}]}
+    ]})"),
+                                           "S.json");
+    scene.Find("Plain")->AddComponent<wk::Component>();
+    for (int i = 0; i < 3; ++i) engine.Frame(wk::Time::kFixedStep);
+    for (const char* name : {"Own", "Heir", "Plain"}) {
+        SCOPED_TRACE(name);
+        auto* p = scene.Find(name)->GetComponent<probe::Probe>();
+        EXPECT_EQ(p->updates, 3);
+        EXPECT_EQ(p->fixedUpdates, 3);
+    }
+}
