@@ -3,6 +3,7 @@
 
 #include "level/level_fixture.h"
 #include "level/runner/level_run.h"
+#include "level/runner/solver_report.h"
 
 using namespace leveltest;
 
@@ -31,6 +32,89 @@ TEST_F(LevelTest, SolverReportsTheEarliestOfEqualWins) {
     EXPECT_EQ(r.bestStars->taps.ToText(), "0:Ice");
     EXPECT_EQ(r.bestStars->StarCount(), 1);
     EXPECT_TRUE(r.complete);
+}
+
+}  // namespace
+
+namespace {
+
+// Every script of the grid is counted, played or not: the tap on the ice wins whenever it
+// comes, and a second tap after it changes nothing, before the win or after it.
+TEST_F(LevelTest, SolverCountsEveryScriptOfTheGrid) {
+    LevelRunner runner("Solvable", IceOverMonster());
+    SolveOptions options;
+    options.maxTaps = 2;
+    options.wholeTaps = 2;
+    options.grid = 0.5;
+    options.horizon = 2;  // tap times 0, 0.5, 1, 1.5, 2
+    options.threads = 2;
+    SolveResult r = Solve(runner, options);
+    ASSERT_EQ(r.tallies.size(), 2u);
+    EXPECT_EQ(r.tallies[0].scripts, 5);
+    EXPECT_EQ(r.tallies[0].wins, 5);
+    EXPECT_EQ(r.tallies[0].winsWithStars[1], 5);
+    EXPECT_EQ(r.tallies[1].scripts, 10);  // two of five times, in order
+    EXPECT_EQ(r.tallies[1].wins, 10);
+    EXPECT_EQ(r.searchedTaps, 2);
+    // The one-tap win is still the answer: a longer script never replaces it.
+    ASSERT_TRUE(r.shortest);
+    EXPECT_EQ(r.shortest->taps.ToText(), "0:Ice");
+}
+
+}  // namespace
+
+namespace {
+
+// The stored script settles the fewest taps when every shorter script was searched, and only
+// then: a longer stored win is no proof that nothing shorter wins.
+TEST_F(LevelTest, MeasuresTakeTheStoredScriptAsAWinOnlyJustPastTheSearch) {
+    struct Case {
+        const char* solution;
+        int depth;  // taps searched
+        std::string fewest;
+    } cases[] = {
+        {"0.3:Ice", 0, "1 0.3:Ice"},        // one tap past a search of none
+        {"0.3:Ice;0.6:Ice", 0, "none"},     // two taps: one tap was not searched
+        {"0.3:Ice;0.6:Ice", 1, "1 0:Ice"},  // the grid's shorter win
+        {"", 0, "none"},
+    };
+    for (const auto& c : cases) {
+        json level = IceOverMonster();
+        level["meta"] = {{"solution", c.solution}};
+        LevelRunner runner("Solvable", level);
+        MeasureSettings settings;
+        settings.maxTaps = c.depth;
+        settings.wholeTaps = c.depth;
+        LevelMeasures m = Measure(runner, settings);
+        EXPECT_EQ(
+            m.fewestTapsToWin ? std::to_string(*m.fewestTapsToWin) + " " + m.shortestWin : "none",
+            c.fewest)
+            << c.solution << " searched to " << c.depth;
+        EXPECT_FALSE(m.fewestTapsFor3Stars);  // no coffee, no countdown
+        EXPECT_EQ(m.tapEverything, "win");    // "0.5:Ice"
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The deeper search has a budget of its own: spent, it ends the search but leaves what was
+// counted standing.
+TEST_F(LevelTest, DeeperSearchBudgetEndsOnlyTheDeeperSearch) {
+    LevelRunner runner("Solvable", IceOverMonster());
+    SolveOptions options;
+    options.maxTaps = 3;  // no three stars to find: it would search on
+    options.wholeTaps = 1;
+    options.grid = 0.5;
+    options.horizon = 2;
+    options.deeperTimeLimit = 1e-9;
+    SolveResult r = Solve(runner, options);
+    EXPECT_TRUE(r.deeperCut);
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(r.searchedTaps, 1);
+    ASSERT_EQ(r.tallies.size(), 1u);
+    EXPECT_EQ(r.tallies[0].scripts, 5);
 }
 
 }  // namespace
