@@ -47,12 +47,15 @@ struct ShotOptions {
 };
 
 struct SolveCommand {
-    std::string level;
+    std::string level;   // empty with `all`
+    bool all = false;    // every level there is
+    bool store = false;  // write the measures into each level's file
+    std::string json;    // with `all`: the measures of every level to this file
     std::vector<std::string> sceneDirs;
     int maxTaps = 3;
-    double grid = 0.5;
-    int threads = 2;
-    double timeLimit = 120;
+    double grid = 1;
+    int threads = 0;       // 0: the core count
+    double timeLimit = 0;  // 0: 120 s for one level, 600 s for all
 };
 
 int RunLevelScript(const RunOptions& o);

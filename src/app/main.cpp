@@ -89,20 +89,31 @@ int main(int argc, char** argv) {
 
     app::SolveCommand solve;
     CLI::App* solveCmd = app.add_subcommand("solve", "Search tap sequences that win a level");
-    solveCmd->add_option("level", solve.level, "Level name, e.g. Level_1_1")->required();
+    CLI::Option* solveLevel =
+        solveCmd->add_option("level", solve.level, "Level name, e.g. Level_1_1");
+    CLI::Option* solveAll =
+        solveCmd->add_flag("--all", solve.all, "Every level, one table (levels on parallel cores)");
+    solveLevel->excludes(solveAll);
+    solveCmd->add_flag("--store", solve.store,
+                       "Write the measures into the level files (meta.measures)");
+    solveCmd->add_option("--json", solve.json, "With --all: also write every level's measures here")
+        ->needs(solveAll);
     solveCmd->add_option("--max-taps", solve.maxTaps, "Most taps in a script")
         ->check(CLI::Range(0, 6))
         ->capture_default_str();
     solveCmd->add_option("--grid", solve.grid, "Seconds between candidate tap times")
         ->check(Between(0.05, 5, " s"))
         ->capture_default_str();
-    solveCmd->add_option("--threads", solve.threads, "Engines searching in parallel")
-        ->check(CLI::Range(1, 64))
-        ->capture_default_str();
-    solveCmd->add_option("--time-limit", solve.timeLimit, "Wall seconds for the search")
-        ->check(Between(1, 86400, " s"))
-        ->capture_default_str();
-    solveCmd->add_option("--scene-dir", solve.sceneDirs, "Extra folder to look for levels in")
+    solveCmd
+        ->add_option("--threads", solve.threads, "Engines searching in parallel (default: cores)")
+        ->check(CLI::Range(1, 64));
+    solveCmd
+        ->add_option("--time-limit", solve.timeLimit,
+                     "Wall seconds for the search (default: 120 for a level, 600 for --all)")
+        ->check(Between(1, 86400, " s"));
+    solveCmd
+        ->add_option("--scene-dir", solve.sceneDirs,
+                     "Extra folder to look for levels in (with --all: only its levels)")
         ->check(CLI::ExistingDirectory);
     solveCmd->add_option("--data-dir", common.dataDir, dataDirHelp);
     solveCmd->add_flag("--verbose", common.verbose, verboseHelp);
@@ -133,7 +144,13 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : 1;
     }
     app::ApplyCommon(common);
-    if (*solveCmd) return app::Solve(solve);
+    if (*solveCmd) {
+        if (solve.level.empty() && !solve.all) {
+            std::cerr << "wakeup solve: name a level, or --all\n";
+            return 1;
+        }
+        return app::Solve(solve);
+    }
     if (*runCmd) {
         // A level alone reports its outcome; any other scene plays the game around the levels.
         if (run.headless && app::IsLevelName(run.scene)) return app::RunLevelScript(run);

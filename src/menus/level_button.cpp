@@ -4,15 +4,31 @@
 
 #include "flow/game_manager.h"
 #include "flow/progress.h"
+#include "localisation/read_json.h"
 #include "menus/behind_shutter.h"
 #include "menus/number_from_name.h"
+#include "platform/core/engine.h"
 #include "sound/sound_manager.h"
 
 namespace {
+
+constexpr int kLevelsPerStage = 30;
+
 void SetShown(const wk::Handle<wk::GameObject>& obj, bool shown) {
     if (wk::GameObject* o = obj.get()) o->SetActive(shown);
 }
+
+const ReadJson* TableAbove(const wk::GameObject& obj) {
+    for (const wk::GameObject* o = obj.parent(); o; o = o->parent())
+        if (auto* table = o->GetComponent<ReadJson>()) return table;
+    return nullptr;
+}
+
 }  // namespace
+
+int LevelButton::NumberAcrossGame(int stage, int level) {
+    return (stage - 1) * kLevelsPerStage + level;
+}
 
 void LevelButton::Describe(wk::TypeBuilder<LevelButton>& t) {
     t.Setting("number", &LevelButton::number)
@@ -22,6 +38,7 @@ void LevelButton::Describe(wk::TypeBuilder<LevelButton>& t) {
         .Setting("star2_on", &LevelButton::star2_on)
         .Setting("star3_on", &LevelButton::star3_on)
         .Setting("locker", &LevelButton::locker)
+        .Setting("title", &LevelButton::title)
         .Setting("swipeMenu", &LevelButton::swipeMenu)
         .Op("BT_PLay", &LevelButton::BT_PLay)
         .Op("sh_BT_Play", &LevelButton::sh_BT_Play);
@@ -34,10 +51,23 @@ void LevelButton::Awake() {
     if (wk::Text* n = number.get()) n->SetText(std::to_string(numberOfLevel));
 }
 
+void LevelButton::LookUpLevel(int stage) {
+    lookedUpStage_ = stage;
+    exists_ = !engine().FindSceneFile(GameManager::LevelSceneName(stage, numberOfLevel)).empty();
+    LocalisedText* label = title.get();
+    if (!label) return;
+    std::string id;
+    if (const ReadJson* table = TableAbove(gameObject()); table && exists_)
+        id = table->GetValue(NumberAcrossGame(stage, numberOfLevel), "title").get<std::string>();
+    label->ID = id;
+    label->gameObject().SetActive(!id.empty());
+}
+
 void LevelButton::ApplyProgress() {
     const GameManager* gm = GameManager::instance.get();
     const int stage = gm ? gm->currentStage : 1;
-    const bool open = Progress::LoadLevel(stage, numberOfLevel, "open") == 1;
+    if (stage != lookedUpStage_) LookUpLevel(stage);
+    const bool open = exists_ && Progress::LoadLevel(stage, numberOfLevel, "open") == 1;
     if (wk::Text* n = number.get()) n->gameObject().SetActive(open);
     SetShown(level, open);
     SetShown(plateStars, open);

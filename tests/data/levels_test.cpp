@@ -1,29 +1,21 @@
-// Every shipped level is proven winnable: its stored script wins, the same way every time, and
-// the level is not won by waiting.
+// Every shipped level is proven winnable: its stored script wins with three stars, the same way
+// every time, and the level is not won by waiting.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "data/shipped_levels.h"
 #include "level/runner/level_run.h"
 #include "level/runner/solver.h"
 #include "platform/core/log.h"
-#include "platform/core/paths.h"
 
 namespace {
 
-std::vector<std::string> ShippedLevels() {
-    std::vector<std::string> out;
-    auto dir = wk::paths::Assets() / "levels";
-    if (!std::filesystem::exists(dir)) return out;
-    for (auto& e : std::filesystem::directory_iterator(dir))
-        if (e.path().extension() == ".json") out.push_back(e.path().stem().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using leveldata::ShippedLevels;
 
 class ShippedLevel : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(ShippedLevel, StoredScriptWinsTheSameWayTwiceAndWaitingDoesNot) {
+TEST_P(ShippedLevel, StoredScriptWinsThreeStarsTheSameWayTwiceAndWaitingDoesNot) {
     wk::Log::Quiet quiet;
     LevelRunner runner(GetParam());
     const std::string solution = runner.StoredSolution();
@@ -36,6 +28,7 @@ TEST_P(ShippedLevel, StoredScriptWinsTheSameWayTwiceAndWaitingDoesNot) {
     RunResult first = runner.Run(*script);
     RunResult second = runner.Run(*script);
     EXPECT_EQ(first.OutcomeText(), "win") << first.ToJson();
+    EXPECT_EQ(first.StarCount(), 3) << first.ToJson();
     EXPECT_EQ(first.frame, second.frame);
     EXPECT_EQ(first.ToJson(), second.ToJson());
 

@@ -13,6 +13,7 @@
 #include "flow/background.h"
 #include "flow/flow_fixture.h"
 #include "flow/progress.h"
+#include "localisation/localised_text.h"
 #include "menus/stage_button.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/input.h"
@@ -47,6 +48,9 @@ class SelectionTest : public FlowTest {
     bool Shown(const std::string& path) { return At(path).activeInHierarchy(); }
     wk::Button& ButtonAt(const std::string& path) { return *At(path).GetComponent<wk::Button>(); }
     std::string TextAt(const std::string& path) { return At(path).GetComponent<wk::Text>()->text; }
+    bool LevelThere(int stage, int level) {
+        return !engine.FindSceneFile(GameManager::LevelSceneName(stage, level)).empty();
+    }
     std::string LevelPath(int stage, int level) {
         return "Canvas/Levels" + std::to_string(stage) + "/Plates/Plate" +
                (level > 15 ? "2" : "1") + "/Level" + std::to_string(level);
@@ -99,13 +103,14 @@ TEST_P(StageGateTest, AStageOpensWhenTheStarTotalReachesItsThreshold) {
     EXPECT_EQ(TheShutter().covered(), c.open);
 }
 
-// The shipped thresholds: stage 2 at 60, stage 3 at 130, stage 4 at 200.
+// The shipped thresholds, two thirds of the stars of the stages before: stage 2 at 60, stage 3
+// at 120, stage 4 at 180.
 INSTANTIATE_TEST_SUITE_P(
     Thresholds, StageGateTest,
     ::testing::Values(GateCase{0, 1, true, ""}, GateCase{59, 2, false, "59/60"},
-                      GateCase{60, 2, true, ""}, GateCase{60, 3, false, "60/130"},
-                      GateCase{129, 3, false, "129/130"}, GateCase{130, 3, true, ""},
-                      GateCase{199, 4, false, "199/200"}, GateCase{200, 4, true, ""}),
+                      GateCase{60, 2, true, ""}, GateCase{60, 3, false, "60/120"},
+                      GateCase{119, 3, false, "119/120"}, GateCase{120, 3, true, ""},
+                      GateCase{179, 4, false, "179/180"}, GateCase{180, 4, true, ""}),
     [](const auto& p) {
         return std::to_string(p.param.stars) + "StarsStage" + std::to_string(p.param.stage);
     });
@@ -123,6 +128,8 @@ TEST_F(SelectionTest, AStageOpensWhileItsPlateIsShownOnceAWinBringsTheStars) {
     EXPECT_TRUE(ButtonAt(plate).IsInteractable());
 }
 
+// A level the game does not have yet (no file) shows locked and untitled whatever the progress
+// says; one it has carries its title from the level value table.
 TEST_F(SelectionTest, LevelButtonsShowTheStoredProgressOfTheShownStage) {
     StartMain();
     Progress::SaveLevel(1, 1, true, {1, 1, 0}, 0, 0);   // opens level 2
@@ -136,16 +143,29 @@ TEST_F(SelectionTest, LevelButtonsShowTheStoredProgressOfTheShownStage) {
         {1, 1, true, "110"}, {1, 2, true, "000"},  {1, 3, false, ""},
         {1, 15, false, ""},  {1, 16, true, "000"}, {1, 30, false, ""},
     };
+    // The file rule at work: some level of the game is still missing, opened all the same.
+    int missing = 0;
+    for (int n = 120; n >= 1 && !missing; --n)
+        if (!LevelThere((n - 1) / 30 + 1, (n - 1) % 30 + 1)) missing = n;
     auto check = [&](const auto& c) {
         SCOPED_TRACE("stage " + std::to_string(c.stage) + " level " + std::to_string(c.level));
         const std::string b = LevelPath(c.stage, c.level);
+        const bool there = LevelThere(c.stage, c.level), open = c.open && there;
         EXPECT_EQ(TextAt(b + "/Number"), std::to_string(c.level));
-        EXPECT_EQ(Shown(b + "/Number"), c.open);
-        EXPECT_EQ(Shown(b + "/Open"), c.open);
-        EXPECT_EQ(Shown(b + "/Stars"), c.open);
-        EXPECT_EQ(Shown(b + "/Lock"), !c.open);
-        EXPECT_EQ(ButtonAt(b).IsInteractable(), c.open);
-        if (!c.open) return;
+        EXPECT_EQ(Shown(b + "/Number"), open);
+        EXPECT_EQ(Shown(b + "/Open"), open);
+        EXPECT_EQ(Shown(b + "/Stars"), open);
+        EXPECT_EQ(Shown(b + "/Lock"), !open);
+        EXPECT_EQ(ButtonAt(b).IsInteractable(), open);
+        EXPECT_EQ(Shown(b + "/Title"), there);
+        if (there) {
+            const std::string id =
+                "level_" + std::to_string(c.stage) + "_" + std::to_string(c.level);
+            EXPECT_EQ(At(b + "/Title").GetComponent<LocalisedText>()->ID, id);
+            EXPECT_NE(TextAt(b + "/Title"), id);  // the table has its words
+            EXPECT_NE(TextAt(b + "/Title"), "");
+        }
+        if (!open) return;
         std::string lit;
         for (int k = 1; k <= 3; ++k)
             lit += Shown(b + "/Stars/Star" + std::to_string(k)) ? '1' : '0';
@@ -168,6 +188,14 @@ TEST_F(SelectionTest, LevelButtonsShowTheStoredProgressOfTheShownStage) {
     EXPECT_EQ(GameManager::instance->currentStage, 2);
     check(decltype(cases[0]){2, 1, true, "000"});
     check(decltype(cases[0]){2, 2, false, ""});
+
+    if (!missing) GTEST_SKIP() << "every level of the game is there";
+    const int stage = (missing - 1) / 30 + 1, level = (missing - 1) % 30 + 1;
+    Progress::SaveLevel(stage, level - 1, true, {0, 0, 0}, 0, 0);  // opens it
+    MenuManager::Hide(Menus().LevelsMenuOf(2));
+    ShowScreen(Menus().LevelsMenuOf(stage));
+    ASSERT_EQ(Progress::LoadLevel(stage, level, "open"), 1);
+    check(decltype(cases[0]){stage, level, true, "000"});
 }
 
 class PressTest : public SelectionTest, public ::testing::WithParamInterface<const char*> {};

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/atomic_file.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
@@ -75,39 +76,6 @@ bool FromJson(const Json& j, ScheduledNotification& out, std::string& why) {
             v.get<double>() > 1)
             return why = "smallIconColor is not four numbers from 0 to 1", false;
         *parts[i] = v.get<float>();
-    }
-    return true;
-}
-
-// Writes `text` to a fresh temporary beside `file`, flushes it to disk and renames it over
-// `file`: a reader (or the next run after a crash) sees the old schedule or the new, never half.
-bool WriteAtomically(const fs::path& file, const std::string& text, std::string& why) {
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    const fs::path tmp = file.string() + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return why = std::strerror(errno), false;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        why = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-        why = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
     }
     return true;
 }
