@@ -21,6 +21,13 @@ namespace {
 using leveldata::NumberOf;
 
 constexpr double kMostWinningShare = 0.25;
+// Under the sanitizers a search runs ten times slower: there they look for memory faults in the
+// search of every fifth level, and the plain build checks every level.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSearchEvery = 5;
+#else
+constexpr int kSearchEvery = 1;
+#endif
 constexpr int kFirstPuzzle = 6;  // of each stage
 
 // Levels kept while their stage is being redone, which do not yet meet the puzzle gates (their
@@ -72,6 +79,8 @@ class LevelGates : public ::testing::TestWithParam<std::string> {};
 TEST_P(LevelGates, StoredMeasuresHoldAndLaterLevelsAreNotWonByChance) {
     wk::Log::Quiet quiet;
     const std::string level = GetParam();
+    const leveldata::LevelNumber number = NumberOf(level);
+    if ((number.level - 1) % kSearchEvery != 0) GTEST_SKIP() << "searched in the plain build";
     LevelRunner runner(level);
     const nlohmann::json doc = wk::ReadJsonFile(wk::paths::Assets() / "levels" / (level + ".json"));
     const bool hasMeasures =
@@ -105,7 +114,7 @@ TEST_P(LevelGates, StoredMeasuresHoldAndLaterLevelsAreNotWonByChance) {
     ExpectFewest(runner, "fewest taps for 3 stars", stored->fewestTapsFor3Stars,
                  stored->threeStarWin, derived.fewestTapsFor3Stars, kMeasureWholeTaps, true);
 
-    if (NumberOf(level).level < kFirstPuzzle) return;
+    if (number.level < kFirstPuzzle) return;
     const bool puzzle = derived.tapEverything != "win" && derived.WinShare() < kMostWinningShare;
     if (kBeingRedone.count(level)) {
         EXPECT_FALSE(puzzle) << level << " meets the puzzle gates now: take it off kBeingRedone";
