@@ -6,7 +6,8 @@
 
 void AdsBannerFixer::Update() {
     AdsManager* ads = AdsManager::instance.get();
-    auto* rect = gameObject().GetComponent<wk::RectTransform>();
+    if (!rect_) rect_ = gameObject().GetComponent<wk::RectTransform>();
+    wk::RectTransform* rect = rect_.get();
     if (!ads || !rect) return;
     if (center) coef = 2;
     if (ads->isBannerActive) {

@@ -4,7 +4,12 @@
 // `topX` a stretched element's top edge comes down instead, so it shrinks.
 //
 //   {"type": "AdsBannerFixer", "oldY": -40, "center": false, "topX": false}
+#include "platform/core/handle.h"
 #include "platform/core/registry.h"
+
+namespace wk {
+class RectTransform;
+}
 
 class AdsBannerFixer : public wk::Component {
   public:
@@ -21,4 +26,5 @@ class AdsBannerFixer : public wk::Component {
 
   private:
     float coef = 1;
+    wk::Handle<wk::RectTransform> rect_;  // found once, not every frame
 };

@@ -115,6 +115,26 @@ TEST_F(ScriptPlayerTest, LevelTapsCountFromTheStartOfTheLevelSceneLoadedNow) {
     EXPECT_NEAR(ice->at[0], loadedAt + 2, 1.0 / 60);
 }
 
+TEST_F(ScriptPlayerTest, OnlyASceneNamedLikeALevelTakesTheLevelTaps) {
+    const struct {
+        const char* scene;
+        bool level;
+    } cases[] = {
+        {"Level_1_2", true},   {"Level_12_30", true},  {"Level_1_", false},  {"Level__2", false},
+        {"Level_1_2b", false}, {"Level_12", false},    {"level_1_2", false}, {"XLevel_1_2", false},
+        {"Level_a_2", false},  {"Level_1_2_3", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        ScriptPlayer p = Player("0:Ice");
+        engine.LoadSceneFromJson(c.scene, LevelScene(), "L.json");
+        ASSERT_TRUE(Play(p, engine.time().realtime + 0.2)) << p.error();
+        EXPECT_EQ(engine.Find("Ice")->GetComponent<Counter>()->at.size(), c.level ? 1u : 0u);
+        engine.UnloadScene(*engine.FindScene(c.scene));
+        engine.Frame();
+    }
+}
+
 TEST_F(ScriptPlayerTest, AnEntryNamingWhatIsNotThereEndsTheRunNamingTheEntry) {
     const struct {
         const char* script;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <string_view>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -69,9 +69,22 @@ void ApplyDueTaps(wk::Engine& engine, const TapScript& script, std::size_t& next
 
 namespace {
 
+// One or more ASCII digits at `at`; moves `at` past them.
+bool TakeDigits(std::string_view name, std::size_t& at) {
+    const std::size_t from = at;
+    while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
+    return at > from;
+}
+
+// "Level_<stage>_<number>", read by hand: this runs over every scene every frame.
 bool IsLevelScene(const wk::Scene& s) {
-    static const std::regex level("Level_[0-9]+_[0-9]+");
-    return std::regex_match(s.name, level);
+    constexpr std::string_view kPrefix = "Level_";
+    const std::string_view name = s.name;
+    if (!name.starts_with(kPrefix)) return false;
+    std::size_t at = kPrefix.size();
+    if (!TakeDigits(name, at) || at >= name.size() || name[at] != '_') return false;
+    ++at;
+    return TakeDigits(name, at) && at == name.size();
 }
 
 }  // namespace

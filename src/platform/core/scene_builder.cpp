@@ -218,13 +218,21 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const nlohmann::json& node
     }
 }
 
-std::unique_ptr<GameObject> SceneBuilder::BuildTree(const nlohmann::json& raw,
-                                                    const std::string& rawPath,
-                                                    GameObject* parent) {
+std::unique_ptr<GameObject> SceneBuilder::BuildTree(
+    const nlohmann::json& raw, const std::string& rawPath, GameObject* parent,
+    const std::shared_ptr<const nlohmann::json>& owner) {
     if (!raw.is_object()) Fail(rawPath, "expected an object");
     std::string path = rawPath;
-    if (const std::string* prefab = StringMember(raw, "prefab")) path = InPrefab(path, *prefab);
-    nlohmann::json node = Expand(raw, rawPath);
+    const std::string* prefab = StringMember(raw, "prefab");
+    if (prefab) path = InPrefab(path, *prefab);
+    // The node is kept as the object's source (Instantiate clones from it). Children share
+    // their parent's copy: a copy per object would copy every subtree once per level of depth.
+    std::shared_ptr<const nlohmann::json> source;
+    if (owner && !raw.contains("prefab"))
+        source = std::shared_ptr<const nlohmann::json>(owner, &raw);
+    else
+        source = std::make_shared<const nlohmann::json>(Expand(raw, rawPath));
+    const nlohmann::json& node = *source;
     for (auto it = node.begin(); it != node.end(); ++it)
         if (!kObjectFields.count(it.key()))
             Fail(Child(path, it.key()), kInstanceOnly.count(it.key())
@@ -237,7 +245,7 @@ std::unique_ptr<GameObject> SceneBuilder::BuildTree(const nlohmann::json& raw,
     auto obj = std::make_unique<GameObject>(engine_, name);
     GameObject* o = obj.get();
     o->parent_ = parent;
-    o->source = std::make_shared<const nlohmann::json>(node);
+    o->source = source;
     o->sourceFile = file_;
     if (node.contains("tag"))
         Codec<std::string>::Read(node["tag"], o->tag, *this, Child(path, "tag"));
@@ -319,7 +327,7 @@ std::unique_ptr<GameObject> SceneBuilder::BuildTree(const nlohmann::json& raw,
         std::string kp = Child(path, "children");
         if (!kids.is_array()) Fail(kp, "expected an array");
         for (std::size_t i = 0; i < kids.size(); ++i)
-            o->children_.push_back(BuildTree(kids[i], kp + "/" + std::to_string(i), o));
+            o->children_.push_back(BuildTree(kids[i], kp + "/" + std::to_string(i), o, source));
     }
     return obj;
 }

@@ -61,8 +61,11 @@ class SceneBuilder final : public LoadContext {
     // `depth` is the node's own (a root is 1); `around` counts the instances enclosing it.
     Extent Measure(const nlohmann::json& node, const std::string& path, int depth, int around);
     Extent MeasurePrefab(const std::string& name, const std::string& path, int depth, int around);
+    // `owner`, when given, holds `node` (the parent's expanded node): an object that is not a
+    // prefab instance then shares it as its source instead of copying it.
     std::unique_ptr<GameObject> BuildTree(const nlohmann::json& node, const std::string& path,
-                                          GameObject* parent);
+                                          GameObject* parent,
+                                          const std::shared_ptr<const nlohmann::json>& owner = {});
     // A prefab instance node merged with its prefab (recursively); other nodes unchanged.
     nlohmann::json Expand(const nlohmann::json& node, const std::string& path) const;
     void ApplyOverride(nlohmann::json& base, const std::string& key, const nlohmann::json& settings,

@@ -322,7 +322,9 @@ void PhysicsWorld::DispatchEvents() {
 }
 
 void PhysicsWorld::Deliver(EventKind kind, bool trigger, const Side& side) {
-    std::vector<Handle<Component>> targets;
+    // Only DispatchEvents calls this, and never while it is already dispatching: one list will do.
+    std::vector<Handle<Component>>& targets = listeners_;
+    targets.clear();
     GameObject* own = side.colliderObject.get();
     GameObject* bodyObject = side.bodyObject.get();
     if (own)
@@ -338,6 +340,7 @@ void PhysicsWorld::Deliver(EventKind kind, bool trigger, const Side& side) {
         else
             trigger ? c->OnTriggerExit(side.data) : c->OnCollisionExit(side.data);
     }
+    targets.clear();
 }
 
 // ------------------------------------------------------------------ queries

@@ -149,6 +149,7 @@ class PhysicsWorld final : public Subsystem {
     std::uint64_t serial_ = 0;
     std::vector<std::function<void()>> pending_;
     std::vector<Collider*> scratch_;
+    std::vector<Handle<Component>> listeners_;  // Deliver's, kept for its capacity
     std::vector<std::pair<int, Body*>> order_;
 };
 

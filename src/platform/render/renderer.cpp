@@ -182,12 +182,13 @@ void Renderer::PollEvents(Engine& engine) {
 
 void Renderer::Animate(Engine& engine, double gameDt, double realDt) {
     bool stopped = engine.time().timeScale <= 0;
-    auto snapshot = bursts_;
-    for (auto& b : snapshot) {
+    burstsWalked_.assign(bursts_.begin(), bursts_.end());
+    for (auto& b : burstsWalked_) {
         ParticleBurst* p = b.item.get();
         if (!p || !p->isActiveAndEnabled()) continue;
         p->Advance(stopped && p->playWhileStopped ? realDt : gameDt);
     }
+    burstsWalked_.clear();
 }
 
 void Renderer::Draw(Engine& engine, double stepAlpha) {
@@ -222,9 +223,10 @@ void Renderer::DrawFrame(Engine& engine, double stepAlpha) {
         for (Camera* cam : Cameras()) DrawCamera(*cam, stepAlpha);
     }
     // Overlays are called for every output: the interface lays itself out there too.
-    auto overlays = engine.screen().overlays;
-    for (auto& [order, overlay] : overlays) {
-        bool still = std::any_of(engine.screen().overlays.begin(), engine.screen().overlays.end(),
+    const auto& overlays = engine.screen().overlays;
+    overlaysWalked_.assign(overlays.begin(), overlays.end());
+    for (auto& [order, overlay] : overlaysWalked_) {
+        bool still = std::any_of(overlays.begin(), overlays.end(),
                                  [o = overlay](const auto& e) { return e.second == o; });
         if (still) overlay->DrawOverlay(*target_);
     }

@@ -26,6 +26,7 @@ namespace wk {
 class Camera;
 class Engine;
 class GameObject;
+class Overlay;
 class ParticleBurst;
 class SpriteRenderer;
 struct View;
@@ -104,6 +105,10 @@ class Renderer : public Subsystem {
     std::vector<Registered<Camera>> cameras_;
     std::vector<Registered<SpriteRenderer>> sprites_;
     std::vector<Registered<ParticleBurst>> bursts_;
+    // Copies walked in place of the lists above, which a burst or an overlay may change while it
+    // runs; kept between frames so a frame allocates nothing for them.
+    std::vector<Registered<ParticleBurst>> burstsWalked_;
+    std::vector<std::pair<int, Overlay*>> overlaysWalked_;
     std::uint64_t nextSeq_ = 1;
     std::filesystem::path capturePath_;
     int drawn_ = 0;

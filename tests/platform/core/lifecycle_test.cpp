@@ -95,6 +95,25 @@ TEST(LifeCycle, DestroyDisablesThenDestroysAndHandlesReadAbsent) {
     EXPECT_FALSE(a);
 }
 
+TEST(LifeCycle, ACopyOfANestedObjectIsThatObjectAlone) {
+    // Built objects keep their own node to copy from, however deep they sit.
+    wk::Engine engine;
+    auto& scene = engine.LoadSceneFromJson("S", json::parse(R"({"objects": [
+      {"name": "Root", "children": [
+        {"name": "Mid", "components": [{"type": "Probe", "id": "m", "count": 5}],
+         "children": [{"name": "Leaf"}]}]}
+    ]})"),
+                                           "S.json");
+    wk::GameObject* copy = engine.Instantiate(*scene.Find("Root/Mid"), {1, 1});
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name, "Mid(Clone)");
+    auto* p = copy->GetComponent<probe::Probe>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->count, 5);
+    EXPECT_NE(copy->Find("Leaf"), nullptr);
+    EXPECT_EQ(copy->Find("Mid"), nullptr);
+}
+
 TEST(LifeCycle, TemplateCopiesArePlacedAndIndependent) {
     wk::Engine engine;
     auto& scene = engine.LoadSceneFromJson("S", json::parse(R"({"objects": [
