@@ -13,7 +13,11 @@ bare="$build/bench/bare_window"
 . "$(dirname "$0")/window_common.sh"
 start_display
 
-# The first run writes the first-start records of the game's saves.
+# A cache folder of the run's own: the first run writes the first-start records of the game's
+# saves and the pictures the game keeps rasterised for its next start (as a player's second
+# start finds them), and the renderer's shader cache for both programs.
+XDG_CACHE_HOME="$bench_work/cache"
+export XDG_CACHE_HOME
 ms_of "$game" --quit-after-main-menu --data-dir "$bench_work/user" >/dev/null
 ms_of "$bare" >/dev/null
 i=0

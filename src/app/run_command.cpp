@@ -21,6 +21,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/render/frame_pacer.h"
 #include "platform/render/frame_stats.h"
+#include "platform/render/picture_store.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_cache.h"
 #include "platform/sdk/services.h"
@@ -112,6 +113,9 @@ int RunWindow(const RunOptions& o, const CommonOptions& common, const TapScript&
     // first such buffer is freed and from then on keeps them on the heap, where freed ones stay
     // resident: a fixed threshold hands each back to the system when it is freed.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // The first screen's pictures are kept rasterised between runs: the next start copies
+    // them in instead of making them again.
+    wk::PictureStore::SetFolder(wk::PictureStore::DefaultFolder());
     wk::Engine engine(std::make_unique<wk::SystemClock>());
     engine.prefs().Open(wk::Prefs::DefaultFile());  // the player's saves
     if (!OpenServices(engine, o, common)) return 1;

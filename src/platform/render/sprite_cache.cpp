@@ -12,6 +12,7 @@
 
 #include "platform/core/asset_folder.h"
 #include "platform/core/log.h"
+#include "platform/render/picture_store.h"
 
 namespace wk {
 namespace {
@@ -30,7 +31,7 @@ void ArtLibrary::RemoveSearchDir(const std::filesystem::path& dir) {
     g_folder.RemoveSearchDir(dir);
 }
 
-SDL_Surface* ArtLibrary::Rasterise(const std::string& name, int w, int h) {
+SDL_Surface* ArtLibrary::Rasterise(const std::string& name, int w, int h, bool kept) {
     auto path = PathOf(name);
     if (path.empty()) return nullptr;
     std::string text;
@@ -41,6 +42,14 @@ SDL_Surface* ArtLibrary::Rasterise(const std::string& name, int w, int h) {
         buf << in.rdbuf();
         text = buf.str();
     }
+    if (kept)
+        if (SDL_Surface* s = PictureStore::Load(text, w, h)) return s;
+    SDL_Surface* s = RasteriseText(text, w, h);
+    if (kept && s) PictureStore::Store(text, w, h, s);
+    return s;
+}
+
+SDL_Surface* ArtLibrary::RasteriseText(const std::string& text, int w, int h) {
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);
@@ -252,7 +261,7 @@ void SpriteCache::Work() {
         queue_.pop_front();
         ++busy_;
         lock.unlock();
-        job.surface = ArtLibrary::Rasterise(job.name, job.w, job.h);
+        job.surface = ArtLibrary::Rasterise(job.name, job.w, job.h, job.firstSight);
         lock.lock();
         --busy_;
         if (job.firstSight) --firstSightsLeft_;

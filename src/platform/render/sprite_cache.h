@@ -38,10 +38,14 @@ class ArtLibrary {
     static void AddSearchDir(const std::filesystem::path& dir);
     static void RemoveSearchDir(const std::filesystem::path& dir);
     // A picture rasterised to fit w×h pixels, keeping its proportions; null when missing.
-    // Thread-safe.
-    static SDL_Surface* Rasterise(const std::string& name, int w, int h);
+    // `kept`: taken from and left in the PictureStore (first sights of a window, which the
+    // next start shows again). Thread-safe.
+    static SDL_Surface* Rasterise(const std::string& name, int w, int h, bool kept = false);
     // The size an SVG document declares (width/height in pixels, else its viewBox).
     static std::optional<std::pair<double, double>> SvgSize(const std::string& svg);
+
+  private:
+    static SDL_Surface* RasteriseText(const std::string& svg, int w, int h);
 };
 
 class SpriteCache {

@@ -137,15 +137,39 @@ TTF_Font* Open(const FaceSpec& spec, int size) {
     return font;
 }
 
-// The chain opened at a size; faces that fail to open are left out.
-struct Faces {
-    std::vector<TTF_Font*> fonts;
-    std::vector<const FaceSpec*> specs;
+// The chain at a size. Each face opens when a label first needs it: the fallback faces are
+// large (the CJK collection alone costs milliseconds a size) and most labels never reach them.
+// Faces that fail to open are left out, so face i is the i-th one that opens.
+class Faces {
+  public:
+    Faces() = default;
+    Faces(const std::vector<FaceSpec>& chain, int size) : chain_(&chain), size_(size) {}
+
+    // Null past the last face that opens.
+    TTF_Font* Font(std::size_t i) const {
+        while (fonts_.size() <= i && chain_ && next_ < chain_->size()) {
+            const FaceSpec& spec = (*chain_)[next_++];
+            if (TTF_Font* font = Open(spec, size_)) {
+                fonts_.push_back(font);
+                specs_.push_back(&spec);
+            }
+        }
+        return i < fonts_.size() ? fonts_[i] : nullptr;
+    }
+    // The spec of a face Font(i) has opened.
+    const FaceSpec& Spec(std::size_t i) const { return *specs_[i]; }
+    bool empty() const { return !Font(0); }
+
+  private:
+    const std::vector<FaceSpec>* chain_ = nullptr;
+    int size_ = 0;
+    mutable std::size_t next_ = 0;
+    mutable std::vector<TTF_Font*> fonts_;
+    mutable std::vector<const FaceSpec*> specs_;
 };
 
 Faces OpenChain(const TextStyle& style) {
-    Faces f;
-    if (!EnsureInit()) return f;
+    if (!EnsureInit()) return {};
     int size = std::clamp(style.pixelSize, 1, 1000);
     const auto& chain = Chain(style.font, style.bold);
     // Best-fit labels try many sizes; start over rather than grow without bound. Never while a
@@ -156,12 +180,7 @@ Faces OpenChain(const TextStyle& style) {
             if (font) TTF_CloseFont(font);
         cache.clear();
     }
-    for (const FaceSpec& spec : chain)
-        if (TTF_Font* font = Open(spec, size)) {
-            f.fonts.push_back(font);
-            f.specs.push_back(&spec);
-        }
-    return f;
+    return Faces(chain, size);
 }
 
 // --- code point classes
@@ -232,10 +251,13 @@ std::vector<Cp> AssignFaces(const std::u32string& text, const Faces& faces, int*
             face = 0;
         } else {
             if (IsMark(c) && !out.empty() && out.back().c != '\n' &&
-                TTF_GlyphIsProvided32(faces.fonts[out.back().face], c))
+                TTF_GlyphIsProvided32(faces.Font(out.back().face), c))
                 face = out.back().face;
-            for (std::size_t i = 0; face < 0 && i < faces.fonts.size(); ++i)
-                if (TTF_GlyphIsProvided32(faces.fonts[i], c)) face = static_cast<int>(i);
+            for (std::size_t i = 0; face < 0; ++i) {
+                TTF_Font* font = faces.Font(i);
+                if (!font) break;
+                if (TTF_GlyphIsProvided32(font, c)) face = static_cast<int>(i);
+            }
             if (face < 0) {
                 // Zero-width joiners and the like may be absent everywhere; they draw nothing.
                 if (!IsMark(c) && missing) ++*missing;
@@ -266,7 +288,7 @@ class Measurer {
     }
     int RunWidth(int face, const std::string& run) const {
         int w = 0, h = 0;
-        if (run.empty() || TTF_SizeUTF8(faces_.fonts[face], run.c_str(), &w, &h) != 0) return 0;
+        if (run.empty() || TTF_SizeUTF8(faces_.Font(face), run.c_str(), &w, &h) != 0) return 0;
         return w;
     }
 
@@ -362,7 +384,7 @@ Layout LayoutText(std::string_view utf8, const TextStyle& style, int wrapWidth) 
     std::lock_guard lock(g_mutex);
     Layout layout;
     Faces faces = OpenChain(style);
-    if (faces.fonts.empty()) return layout;
+    if (faces.empty()) return layout;
     layout.ok = true;
     std::vector<Cp> cps = AssignFaces(DecodeUtf8(utf8), faces, &layout.missingGlyphs);
     if (cps.empty()) return layout;
@@ -381,11 +403,11 @@ Layout LayoutText(std::string_view utf8, const TextStyle& style, int wrapWidth) 
     for (auto& c : cps) used.insert(c.face);
     int ascent = 0, descent = 0;
     for (int f : used) {
-        ascent = std::max(ascent, TTF_FontAscent(faces.fonts[f]));
-        descent = std::min(descent, TTF_FontDescent(faces.fonts[f]));
+        ascent = std::max(ascent, TTF_FontAscent(faces.Font(f)));
+        descent = std::min(descent, TTF_FontDescent(faces.Font(f)));
     }
     int box = ascent - descent;
-    int skip = std::max(TTF_FontLineSkip(faces.fonts[0]), box);
+    int skip = std::max(TTF_FontLineSkip(faces.Font(0)), box);
     int step = std::max(1, static_cast<int>(std::lround(skip * std::max(0.f, style.lineSpacing))));
 
     std::vector<std::vector<Piece>> lines;
@@ -402,7 +424,7 @@ Layout LayoutText(std::string_view utf8, const TextStyle& style, int wrapWidth) 
             piece.w = m.RunWidth(piece.face, piece.utf8);
             piece.x = x;
             piece.y = static_cast<int>(lines.size()) * step + ascent -
-                      TTF_FontAscent(faces.fonts[piece.face]);
+                      TTF_FontAscent(faces.Font(piece.face));
             x += piece.w;
             line.push_back(std::move(piece));
             i = j;
@@ -430,7 +452,7 @@ SDL_Surface* RenderLayout(const Layout& layout, const TextStyle& style, unsigned
         return nullptr;
     std::lock_guard lock(g_mutex);
     Faces faces = OpenChain(style);
-    if (faces.fonts.empty()) return nullptr;
+    if (faces.empty()) return nullptr;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, layout.width, layout.height, 32,
                                                       SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;
@@ -442,9 +464,10 @@ SDL_Surface* RenderLayout(const Layout& layout, const TextStyle& style, unsigned
     for (int y = 0; y < out->h; ++y) std::fill_n(dst + y * dstPitch, out->w, rgb);
 
     for (const Piece& piece : layout.pieces) {
-        if (piece.utf8.empty() || piece.face >= static_cast<int>(faces.fonts.size())) continue;
-        SDL_Surface* glyphs = TTF_RenderUTF8_Blended(faces.fonts[piece.face], piece.utf8.c_str(),
-                                                     {255, 255, 255, 255});
+        TTF_Font* font = piece.utf8.empty() ? nullptr : faces.Font(piece.face);
+        if (!font) continue;
+        SDL_Surface* glyphs =
+            TTF_RenderUTF8_Blended(font, piece.utf8.c_str(), {255, 255, 255, 255});
         if (!glyphs) continue;
         if (glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
             SDL_Surface* conv = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -491,13 +514,13 @@ std::vector<GlyphChoice> ChooseFaces(std::string_view utf8, const TextStyle& sty
     std::lock_guard lock(g_mutex);
     std::vector<GlyphChoice> out;
     Faces faces = OpenChain(style);
-    if (faces.fonts.empty()) return out;
+    if (faces.empty()) return out;
     for (const Cp& cp : AssignFaces(DecodeUtf8(utf8), faces, nullptr)) {
         if (cp.c == '\n') continue;
         GlyphChoice choice;
         choice.codepoint = cp.c;
-        choice.file = faces.specs[cp.face]->file;
-        choice.provided = TTF_GlyphIsProvided32(faces.fonts[cp.face], cp.c) != 0;
+        choice.file = faces.Spec(cp.face).file;
+        choice.provided = TTF_GlyphIsProvided32(faces.Font(cp.face), cp.c) != 0;
         out.push_back(std::move(choice));
     }
     return out;
