@@ -8,6 +8,9 @@ shift 5
 [ "$1" = "--" ] && shift
 dir=$(mktemp -d) || exit 2
 trap 'rm -rf "$dir"' EXIT
+# Pictures a window keeps between runs go to the run's own folder, not the user's cache.
+XDG_CACHE_HOME=$dir/cache
+export XDG_CACHE_HOME
 "$@" >"$dir/out" 2>"$dir/err"
 rc=$?
 fail() {
