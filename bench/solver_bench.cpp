@@ -2,7 +2,8 @@
 // all cores, repetitions interleaved (each repetition runs every thread count once, in a rotated
 // order), the median wall time of each, its speed-up over one thread and its efficiency.
 //
-//   solver_bench [--reps N] [--max-taps N] [--grid SECONDS] [--rows]
+//   solver_bench [--reps N] [--max-taps N] [--grid SECONDS] [--every N] [--rows]
+// --every N searches every Nth level (in name order) only, to keep the run short.
 //
 // Every thread count must find the same results (runs, shortest win, best stars): a difference
 // is reported and fails the bench.
@@ -52,7 +53,7 @@ std::string Found(const SolveResult& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int reps = 3, maxTaps = 2;
+    int reps = 3, maxTaps = 2, every = 1;
     double grid = 1.0;
     bool rows = false;
     for (int i = 1; i < argc; ++i) {
@@ -62,12 +63,14 @@ int main(int argc, char** argv) {
             maxTaps = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--grid") && i + 1 < argc)
             grid = std::max(0.05, std::atof(argv[++i]));
+        else if (!std::strcmp(argv[i], "--every") && i + 1 < argc)
+            every = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--rows"))
             rows = true;
         else {
             std::fprintf(stderr,
                          "usage: solver_bench [--reps N] [--max-taps N] [--grid SECONDS] "
-                         "[--rows]\n");
+                         "[--every N] [--rows]\n");
             return 2;
         }
     }
@@ -81,6 +84,10 @@ int main(int argc, char** argv) {
     for (auto& entry : std::filesystem::directory_iterator(wk::paths::Assets() / "levels"))
         if (entry.path().extension() == ".json") levels.push_back(entry.path().stem().string());
     std::sort(levels.begin(), levels.end());
+    std::vector<std::string> sample;
+    for (std::size_t k = 0; k < levels.size(); k += static_cast<std::size_t>(every))
+        sample.push_back(levels[k]);
+    levels.swap(sample);
     if (levels.empty()) {
         std::fprintf(stderr, "solver_bench: no levels\n");
         return 1;
