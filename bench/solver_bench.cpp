@@ -141,9 +141,9 @@ int main(int argc, char** argv) {
                      100 * one / s / t, Median(cpu[t]));
         if (rows && t > 1)
             std::printf(
-                "ROW\tsolver speed-up, all shipped levels, %d threads\t%.2f s\t%.2f s (1 "
+                "ROW\tsolver speed-up, %zu shipped levels, %d threads\t%.2f s\t%.2f s (1 "
                 "thread)\t%.2fx\t>= %.1fx\t%s\n",
-                t, s, one, one / s, 0.8 * t, one / s >= 0.8 * t ? "yes" : "no");
+                levels.size(), t, s, one, one / s, 0.8 * t, one / s >= 0.8 * t ? "yes" : "no");
     }
     return differ ? 1 : 0;
 }
