@@ -7,15 +7,7 @@
 set -eu
 build=${1:?usage: goal_headless.sh BUILD_DIR [RUNS]}
 runs=${2:-15}
-root=$(cd "$(dirname "$0")/.." && pwd)
-game="$build/wakeup"
-bare="$build/bench/bare_box2d"
-pair="$build/bench/side_by_side"
-for tool in "$game" "$bare" "$pair"; do
-    [ -x "$tool" ] || { echo "goal_headless.sh: build $tool first" >&2; exit 2; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/headless_common.sh"
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 

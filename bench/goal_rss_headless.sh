@@ -6,15 +6,7 @@
 set -eu
 build=${1:?usage: goal_rss_headless.sh BUILD_DIR [RUNS]}
 runs=${2:-5}
-root=$(cd "$(dirname "$0")/.." && pwd)
-game="$build/wakeup"
-bare="$build/bench/bare_box2d"
-pair="$build/bench/side_by_side"
-for tool in "$game" "$bare" "$pair"; do
-    [ -x "$tool" ] || { echo "goal_rss_headless.sh: build $tool first" >&2; exit 2; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/headless_common.sh"
 
 for file in "$root"/data/levels/Level_*.json; do
     level=$(basename "$file" .json)

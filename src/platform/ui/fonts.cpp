@@ -156,7 +156,7 @@ class Faces {
         }
         return i < fonts_.size() ? fonts_[i] : nullptr;
     }
-    // The spec of a face Font(i) has opened.
+    // The face description that Font(i) was opened from.
     const FaceSpec& Spec(std::size_t i) const { return *specs_[i]; }
     bool empty() const { return !Font(0); }
 
