@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PRESET ?= dev
 BUILD := build/$(PRESET)
 
-.PHONY: setup build play test asan bench format format-check clean
+.PHONY: setup build play test asan bench fuzz fuzz-replay soak package screenshots format format-check clean
 
 setup:
 	./scripts/setup
@@ -41,6 +41,32 @@ bench: setup
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	./bench/run_all.sh build/release
+
+# The fuzz targets (clang + libFuzzer, build/fuzz): each runs FUZZ_SECONDS (default 60) and keeps
+# the inputs that reach new code in tests/fuzz/corpus/<target>. fuzz-replay is CI's short run
+# over the stored corpora.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	./scripts/fuzz --seconds $(FUZZ_SECONDS)
+
+fuzz-replay: setup
+	./scripts/fuzz --replay
+
+# Long kill and random-tap runs on the release build; not part of CI. Prints one table.
+soak: setup
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	./scripts/soak build/release
+
+# The Debian package (build/release/wakeup_<version>_amd64.deb), checked in a scratch root.
+package: setup
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	./scripts/package build/release
+
+# The README's pictures (docs/screenshots), made by the game itself under a virtual display.
+screenshots: build
+	./scripts/screenshots $(BUILD)
 
 # Every C++ source in the checked-in style (.clang-format at the root).
 format: setup

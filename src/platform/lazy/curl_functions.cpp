@@ -42,7 +42,11 @@ WK_LAZY(CURLMcode, curl_multi_wakeup, (CURLM* multi_handle), (multi_handle), CUR
 }  // extern "C"
 
 // The two variadic ones take one argument after the option; its type follows from the option's
-// number, as libcurl itself reads it.
+// number, as libcurl itself reads it. Their signatures are libcurl's own (an enum before the
+// "..."), which clang warns about; libcurl's va_start does the same.
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 extern "C" CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
     using SetOpt = CURLcode (*)(CURL*, CURLoption, ...);
     static const auto fn = reinterpret_cast<SetOpt>(wk::lazy::Curl().Find("curl_easy_setopt"));
