@@ -1,9 +1,11 @@
 #!/bin/sh
 # `cmake --install` of this build into a scratch prefix: every file a desktop expects is there,
 # and the installed executable runs on its own data (scripts/check-installed).
-#   install_tree.sh BUILD_DIR SOURCE_DIR VERSION
+#   install_tree.sh BUILD_DIR SOURCE_DIR VERSION [FORBIDDEN_PATH...]
+# The executable must not name a FORBIDDEN_PATH (the source and build folders).
 set -eu
 build=$1 source=$2 version=$3
+shift 3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 # Stripped as a package installs it: the debug sections name the source files by design.
@@ -24,4 +26,4 @@ for size in 48 64 128 256; do
           awk '{ printf "%dx%d", $3 * 256 + $4, $7 * 256 + $8 }')
     [ "$got" = "${size}x${size}" ] || { echo "FAIL: the ${size} px icon is $got"; exit 1; }
 done
-"$source/scripts/check-installed" "$prefix" "$version" "$source" "$build"
+"$source/scripts/check-installed" "$prefix" "$version" "$@"

@@ -15,7 +15,7 @@ namespace wk::paths {
 
 // Source data: scenes/, prefabs/, levels/, anim/, art/, text/, config/.
 std::filesystem::path Assets();
-// Generated at build time: sounds/ (clips).
+// Generated at build time: sounds/ (clips); a fonts/ folder here goes before the system faces.
 std::filesystem::path GeneratedAssets();
 // True when the assets were found (or named by $WAKEUP_ASSETS); false leaves Assets() at the
 // installed location the executable would use, for error messages to name.
