@@ -8,8 +8,11 @@
 #include <utility>
 
 #include "app/commands.h"
+#include "app/manual_page.h"
 #include "app/scene_names.h"
 #include "level/runner/tap_script.h"
+#include "platform/core/build_version.h"
+#include "platform/core/paths.h"
 
 namespace {
 
@@ -39,6 +42,11 @@ CLI::Validator Between(double least, double most, const std::string& unit) {
 int main(int argc, char** argv) {
     CLI::App app{"Wake-Up Call: tap the scene, wake the monster."};
     app.require_subcommand(0, 1);
+    app.set_version_flag("--version", std::string("wakeup ") + wk::BuildVersion(),
+                         "Print the version and exit");
+    // Hidden: the manual page, written from these definitions (the build makes wakeup.6 with it).
+    bool manualPage = false;
+    app.add_flag("--manual-page", manualPage)->group("");
     const CLI::Validator runLength = Between(0, kMaxRunSeconds, " s");
     const char* dataDirHelp =
         "Folder for saves and the log (default: $XDG_DATA_HOME/wakeup, else "
@@ -151,6 +159,15 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         // --help is a "parse error" that exits 0; every bad command line exits 1.
         return app.exit(e) == 0 ? 0 : 1;
+    }
+    if (manualPage) {
+        std::cout << app::ManualPage(app, wk::BuildVersion());
+        return 0;
+    }
+    if (!wk::paths::AssetsFound()) {
+        std::cerr << "wakeup: cannot find the game's data (looked in " << wk::paths::Assets()
+                  << "); set WAKEUP_ASSETS to the data folder\n";
+        return 1;
     }
     app::ApplyCommon(common);
     if (*solveCmd) {

@@ -44,7 +44,7 @@ void GameManager::Describe(wk::TypeBuilder<GameManager>& t) {
         .Setting("debugMode", &GameManager::debugMode)
         .Setting("debugTablet", &GameManager::debugTablet)
         .Setting("mainCanvas", &GameManager::mainCanvas)
-        .Setting("version", &GameManager::version)
+        .Setting("version", &GameManager::sceneVersion)
         .Op("LoadLevel", &GameManager::LoadLevel)
         .Op("Load", &GameManager::Load)
         .Op("ads_Restart", &GameManager::ads_Restart)
@@ -65,6 +65,7 @@ void GameManager::Describe(wk::TypeBuilder<GameManager>& t) {
 
 void GameManager::Awake() {
     timeScale = static_cast<float>(engine().time().timeScale);
+    if (version.empty()) version = sceneVersion;
     instance = this;
     DetectDevice();
     engine().DontDestroyOnLoad(gameObject());

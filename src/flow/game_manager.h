@@ -10,12 +10,16 @@
 // ads_Next, ads_Restart and ads_Exit are what happens when no advertisement is shown.
 //
 //   {"type": "GameManager", "countRestartsBeforeShowSkip": 3, "starsForOpenStage": [0, 60, ...],
-//    "debugMode": false, "debugTablet": false, "mainCanvas": "Canvas", "version": "0.1"}
+//    "debugMode": false, "debugTablet": false, "mainCanvas": "Canvas"}
+//
+// The version the version label shows is the build's. An older scene's "version" still loads,
+// and stands in only for a build that carries none.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/async_op.h"
+#include "platform/core/build_version.h"
 #include "platform/core/handle.h"
 #include "platform/core/registry.h"
 #include "platform/ui/canvas.h"
@@ -36,7 +40,8 @@ class GameManager : public wk::Component {
     float tabletCoefWidth = 900;
     wk::Handle<wk::Canvas> mainCanvas;
     float timeScale = 1;  // found at creation, restored after every advertisement
-    std::string version;
+    std::string version = wk::BuildVersion();
+    std::string sceneVersion;  // the scene's "version": used only when the build has none
 
     static void Describe(wk::TypeBuilder<GameManager>& t);
     void Awake() override;

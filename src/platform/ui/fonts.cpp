@@ -57,6 +57,19 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// The faces of the default family and "Arial.ttf" come from the system's font packages, in the
+// folders where Debian installs them (fonts-dejavu-core, fonts-liberation2, fonts-wqy-microhei);
+// a fonts/ folder of the generated assets goes first, so a run can bring faces of its own.
+fs::path SystemFont(const char* file) {
+    fs::path own = paths::GeneratedAssets() / "fonts" / file;
+    if (fs::is_regular_file(own)) return own;
+    const std::string_view name(file);
+    const char* folder = name.starts_with("DejaVu")       ? "/usr/share/fonts/truetype/dejavu"
+                         : name.starts_with("Liberation") ? "/usr/share/fonts/truetype/liberation2"
+                                                          : "/usr/share/fonts/truetype/wqy";
+    return fs::path(folder) / file;
+}
+
 fs::path FindFontFile(const std::string& name) {
     fs::path p(name);
     if (p.is_absolute()) return fs::exists(p) ? p : fs::path{};
@@ -74,10 +87,6 @@ fs::path FindFontFile(const std::string& name) {
     return {};
 }
 
-fs::path Generated(const char* file) {
-    return paths::GeneratedAssets() / "fonts" / file;
-}
-
 std::vector<FaceSpec> Resolve(const std::string& name, bool bold) {
     std::vector<FaceSpec> chain;
     auto add = [&](fs::path file, bool synth) {
@@ -91,19 +100,19 @@ std::vector<FaceSpec> Resolve(const std::string& name, bool bold) {
     };
     auto addDefault = [&] {
         if (bold)
-            add(Generated("DejaVuSans-Bold.ttf"), false);
+            add(SystemFont("DejaVuSans-Bold.ttf"), false);
         else
-            add(Generated("DejaVuSans.ttf"), false);
+            add(SystemFont("DejaVuSans.ttf"), false);
     };
 
     std::string key = Lower(name);
     if (key.empty() || key == "default") {
         addDefault();
     } else if (key == "arial.ttf" || key == "arial") {
-        add(Generated(bold ? "LiberationSans-Bold.ttf" : "LiberationSans-Regular.ttf"), false);
+        add(SystemFont(bold ? "LiberationSans-Bold.ttf" : "LiberationSans-Regular.ttf"), false);
     } else if (key == "arial bold.ttf" || key == "arial-bold.ttf" || key == "arialbd.ttf" ||
                key == "arial bold") {
-        add(Generated("LiberationSans-Bold.ttf"), false);
+        add(SystemFont("LiberationSans-Bold.ttf"), false);
     } else if (fs::path file = FindFontFile(name); !file.empty()) {
         std::string stem = Lower(file.stem().string());
         add(file, bold && stem.find("bold") == std::string::npos);
@@ -112,7 +121,7 @@ std::vector<FaceSpec> Resolve(const std::string& name, bool bold) {
         addDefault();
     }
     addDefault();
-    add(Generated("wqy-microhei.ttc"), bold);
+    add(SystemFont("wqy-microhei.ttc"), bold);
     return chain;
 }
 

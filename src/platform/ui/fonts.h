@@ -5,7 +5,8 @@
 // its glyph, so one label can mix scripts without boxes.
 //
 // Font names: "" or "Default" is the default family; "Arial.ttf" (the built-in resource) is
-// Liberation Sans; anything else is a file in the generated or source fonts/ folder. An unknown
+// Liberation Sans; these faces are the system's (Debian's font packages). Anything else is a file
+// in the generated or source fonts/ folder. An unknown
 // name logs one line and falls back to the default family.
 //
 // Layout and measuring need no renderer; everything here is safe to call from any thread (calls
