@@ -99,9 +99,18 @@ Ended Child::Reap(int options, bool& reaped) {
     return e;
 }
 
+bool Child::Running() {
+    if (pid_ <= 0) return false;
+    bool reaped = false;
+    Ended e = Reap(WNOHANG, reaped);
+    if (reaped) ended_ = e;
+    return !reaped;
+}
+
 Ended Child::Wait(double timeout) {
     const double deadline = started_ + timeout;
     while (fd_ >= 0 && Now() < deadline) ReadSome(20);
+    if (ended_) return *ended_;
     bool reaped = false;
     for (;;) {
         Ended e = Reap(WNOHANG, reaped);
@@ -116,6 +125,7 @@ Ended Child::Wait(double timeout) {
 }
 
 bool Child::Kill(Ended& ended) {
+    if (ended_) ended = *ended_;
     if (pid_ <= 0) return false;
     bool reaped = false;
     // Still running? A child that has already ended is reaped as it ended.

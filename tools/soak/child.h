@@ -4,6 +4,7 @@
 // kill run says so.
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ class Child {
     pid_t pid() const { return pid_; }
     // Reads what the child has written on stdout so far without waiting.
     void Drain();
+    // False once it has ended (it is then reaped: Wait returns how).
+    bool Running();
     // Reads stdout until it closes and the child ends, or until `timeout` seconds from the
     // start have passed; the child is then killed (timedOut).
     Ended Wait(double timeout);
@@ -45,6 +48,7 @@ class Child {
 
     pid_t pid_ = -1;
     int fd_ = -1;
+    std::optional<Ended> ended_;  // reaped by Running
     std::string out_;
     double started_ = 0;
 };

@@ -32,7 +32,8 @@ namespace fs = std::filesystem;
 constexpr int kStages = 4, kLevels = 30;
 constexpr std::array<int, kStages> kStarsToOpenStage = {0, 60, 120, 180};
 constexpr const char* kStarKeys[3] = {"_star1Level", "_star2Level", "_star3Level"};
-constexpr double kRunSeconds = 25;  // virtual: menus, the level and its win screen
+constexpr double kRunSeconds = 25;   // virtual: menus, the level and its win screen
+constexpr double kNearSave = 0.004;  // wall seconds either side of the save moment
 
 void Say(const std::string& line) {
     static std::mutex m;
@@ -119,6 +120,7 @@ std::string Script(const LevelId& id, const std::string& solution) {
 struct Uncut {
     std::optional<std::array<int, 3>> stars;
     double seconds = 0;
+    double savedAt = -1;  // when the log said it was saved, from the start; -1: never
 };
 
 class Game {
@@ -160,6 +162,19 @@ class Game {
         Child game;
         Uncut u;
         if (game.Start(Args(id, scratch))) {
+            // The moment the save line appears: the log grows by it.
+            const double t0 = Now();
+            const auto log = scratch / "wakeup.log";
+            std::uintmax_t seen = SizeOf(log);
+            while (game.Running() && Now() - t0 < 120) {
+                game.Drain();
+                if (const auto size = SizeOf(log); size != seen) {
+                    seen = size;
+                    if (u.savedAt < 0 && ReadFrom(log, 0).find("Saved level ") != std::string::npos)
+                        u.savedAt = Now() - t0;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
             const Ended e = game.Wait(120);
             u.seconds = e.seconds;
             for (auto& r : SavesIn(ReadFrom(scratch / "wakeup.log", 0)))
@@ -198,7 +213,7 @@ LevelId Next(const Rows& rows, std::mt19937_64& rng) {
 
 struct Tally {
     std::atomic<int> kills{0}, rounds{0}, saves{0}, wins{0}, lost{0}, mixed{0}, broken{0};
-    std::atomic<int> crashes{0};
+    std::atomic<int> crashes{0}, unsaid{0};
 };
 
 void Lane(const Common& c, Game& game, int lane, int kills, const Rows& firstStart, Tally& tally) {
@@ -224,7 +239,12 @@ void Lane(const Common& c, Game& game, int lane, int kills, const Rows& firstSta
             ++tally.broken;
             return;
         }
-        const double at = std::uniform_real_distribution<double>(0, uncut.seconds)(rng);
+        // Half the kills anywhere in the run, half within a few milliseconds of the moment an
+        // uncut run saved (the commit itself), when it did.
+        double at = std::uniform_real_distribution<double>(0, uncut.seconds)(rng);
+        if (round % 2 == 1 && uncut.savedAt > 0)
+            at = std::max(0.0, uncut.savedAt + std::uniform_real_distribution<double>(
+                                                   -kNearSave, kNearSave)(rng));
         const double t0 = Now();
         while (Now() - t0 < at) std::this_thread::sleep_for(std::chrono::microseconds(200));
         Ended ended;
@@ -263,8 +283,10 @@ void Lane(const Common& c, Game& game, int lane, int kills, const Rows& firstSta
                     ++missing;
         }
         if (Get(now, LevelKey(id.stage, "_star1Level", id.level)) == 1 &&
-            Get(old, LevelKey(id.stage, "_star1Level", id.level)) != 1)
+            Get(old, LevelKey(id.stage, "_star1Level", id.level)) != 1) {
             ++tally.wins;
+            if (said.empty()) ++tally.unsaid;  // killed between the commit and its log line
+        }
         if (missing > 0) {
             Say(who + ", round " + std::to_string(round) + " (" + id.Name() +
                 "): a save the game reported is not in the file");
@@ -298,7 +320,8 @@ int GameKills(const Common& c, int kills) {
     for (auto& t : lanes) t.join();
     Say("game kills: " + std::to_string(tally.rounds) + " runs, " + std::to_string(tally.kills) +
         " killed, " + std::to_string(tally.wins) + " levels won for the first time, " +
-        std::to_string(tally.saves) + " saves reported");
+        std::to_string(tally.saves) + " saves reported, " + std::to_string(tally.unsaid) +
+        " found in the file whose log line the kill cut off");
     const int losses = tally.lost + tally.mixed + tally.broken;
     char figure[200];
     std::snprintf(figure, sizeof figure,
