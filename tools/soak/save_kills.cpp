@@ -123,7 +123,8 @@ void Lane(const Common& c, int lane, int kills, const Rows& firstStart, double w
     Rows model;  // what the file must hold: every save known to be there
     bool started = false;
     int next = 1;
-    for (int killed = 0; killed < kills;) {
+    // Bounded: a writer that keeps ending by itself must not keep the run going for ever.
+    for (int killed = 0, round = 0; killed < kills && round < 2 * kills + 10; ++round) {
         Child writer;
         if (!writer.Start({c.self, "save-writer", file.string(), std::to_string(next)})) {
             Say("save kills: cannot start the writer");
