@@ -330,8 +330,7 @@ int GameKills(const Common& c, int kills) {
                   tally.kills.load(), losses, tally.lost.load(), tally.mixed.load(),
                   tally.broken.load(), tally.saves.load(), tally.crashes.load());
     const bool met = tally.kills >= kills && losses == 0 && tally.crashes == 0;
-    Row("kills: whole headless game (own row)", figure, std::to_string(kills) + " kills / 0 losses",
-        met);
+    Row("kills: whole headless game", figure, std::to_string(kills) + " kills / 0 losses", met);
     return met ? 0 : 1;
 }
 
