@@ -100,6 +100,11 @@ struct Tally {
     std::atomic<int> duringStart{0}, inFlightKept{0};
 };
 
+struct Window {
+    double start = 0;  // seconds from the writer's start to its first report
+    double saves = 0;  // to its forty-first
+};
+
 std::vector<std::string> Lines(const std::string& out) {
     std::vector<std::string> lines;
     std::istringstream in(out);
@@ -112,14 +117,16 @@ std::vector<std::string> Lines(const std::string& out) {
 }
 
 // One writer's file, killed again and again.
-void Lane(const Common& c, int lane, int kills, const Rows& firstStart, double window,
+void Lane(const Common& c, int lane, int kills, const Rows& firstStart, const Window& window,
           Tally& tally) {
     const auto file = c.work / ("saves-" + std::to_string(lane) + ".db");
     std::filesystem::remove(file);
     std::filesystem::remove(file.string() + "-wal");
     std::filesystem::remove(file.string() + "-shm");
     std::mt19937_64 rng(c.seed * 1000 + static_cast<std::uint64_t>(lane));
-    std::uniform_real_distribution<double> delay(0, window);
+    // One kill in four within the writer's start (opening the file, the first start's commit),
+    // the others anywhere in about forty saves.
+    std::uniform_real_distribution<double> early(0, 1.5 * window.start), late(0, window.saves);
     Rows model;  // what the file must hold: every save known to be there
     bool started = false;
     int next = 1;
@@ -131,7 +138,7 @@ void Lane(const Common& c, int lane, int kills, const Rows& firstStart, double w
             ++tally.crashes;
             return;
         }
-        const double at = delay(rng);
+        const double at = round % 4 == 0 ? early(rng) : late(rng);
         const double t0 = Now();
         while (Now() - t0 < at) {
             writer.Drain();
@@ -154,8 +161,8 @@ void Lane(const Common& c, int lane, int kills, const Rows& firstStart, double w
             if (!started) model = firstStart;
             started = true;
             ++i;
-        } else if (!started) {
-            ++tally.duringStart;
+        } else {
+            ++tally.duringStart;  // opening the file, rolling its log in, the first start
         }
         for (; i < lines.size(); ++i) {
             if (lines[i] != std::to_string(next)) {
@@ -225,26 +232,29 @@ int SaveWriter(const std::filesystem::path& file, int first) {
 
 int SaveKills(const Common& c, int kills) {
     const Rows firstStart = FirstStartRows();
-    // Kills spread from the writer's start to about forty saves in: a few land while it opens
-    // the file and runs the first start, most while it saves.
-    double window = 0;
+    // How long the writer takes to open a new file and run the first start, and then to make
+    // forty saves (the disk's pace: other work on it slows every commit down).
+    Window window;
     {
         const auto file = c.work / "saves-calibrate.db";
         std::filesystem::remove(file);
         Child writer;
         writer.Start({c.self, "save-writer", file.string(), "1"});
         const double t0 = Now();
-        while (Lines(writer.out()).size() < 41 && Now() - t0 < 10) {
+        std::size_t reports = 0;
+        while ((reports = Lines(writer.out()).size()) < 41 && Now() - t0 < 10) {
+            if (reports > 0 && window.start == 0) window.start = Now() - t0;
             writer.Drain();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
-        window = Now() - t0;
+        window.saves = Now() - t0;
         Ended ended;
         writer.Kill(ended);
     }
     Say("save kills: " + std::to_string(kills) + " kills on " + std::to_string(c.jobs) +
-        " files, each within " + std::to_string(static_cast<int>(window * 1000)) +
-        " ms of the writer's start");
+        " files; the writer's start took " + std::to_string(static_cast<int>(window.start * 1000)) +
+        " ms, forty saves after it " + std::to_string(static_cast<int>(window.saves * 1000)) +
+        " ms");
     Tally tally;
     std::vector<std::thread> lanes;
     const int jobs = std::max(1, std::min(c.jobs, kills));
@@ -256,7 +266,7 @@ int SaveKills(const Common& c, int kills) {
     Say("save kills: " + std::to_string(tally.kills) + " kills, " + std::to_string(tally.saves) +
         " saves reported, " + std::to_string(tally.inFlightKept) +
         " saves in flight found whole, " + std::to_string(tally.duringStart) +
-        " kills before the first start was reported");
+        " kills before the writer had opened the file and started");
     const int losses = tally.lost + tally.mixed + tally.broken;
     char figure[160];
     std::snprintf(figure, sizeof figure,
