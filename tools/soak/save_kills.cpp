@@ -233,24 +233,30 @@ int SaveWriter(const std::filesystem::path& file, int first) {
 int SaveKills(const Common& c, int kills) {
     const Rows firstStart = FirstStartRows();
     // How long the writer takes to open a new file and run the first start, and then to make
-    // forty saves (the disk's pace: other work on it slows every commit down).
-    Window window;
-    {
-        const auto file = c.work / "saves-calibrate.db";
+    // forty saves (the disk's pace: other work on it slows every commit down). The median of
+    // three tries.
+    std::vector<double> starts, saves;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto file = c.work / ("saves-calibrate-" + std::to_string(attempt) + ".db");
         std::filesystem::remove(file);
         Child writer;
         writer.Start({c.self, "save-writer", file.string(), "1"});
         const double t0 = Now();
+        double start = 0;
         std::size_t reports = 0;
         while ((reports = Lines(writer.out()).size()) < 41 && Now() - t0 < 10) {
-            if (reports > 0 && window.start == 0) window.start = Now() - t0;
+            if (reports > 0 && start == 0) start = Now() - t0;
             writer.Drain();
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
-        window.saves = Now() - t0;
+        starts.push_back(start);
+        saves.push_back(Now() - t0);
         Ended ended;
         writer.Kill(ended);
     }
+    std::sort(starts.begin(), starts.end());
+    std::sort(saves.begin(), saves.end());
+    const Window window{starts[1], saves[1]};
     Say("save kills: " + std::to_string(kills) + " kills on " + std::to_string(c.jobs) +
         " files; the writer's start took " + std::to_string(static_cast<int>(window.start * 1000)) +
         " ms, forty saves after it " + std::to_string(static_cast<int>(window.saves * 1000)) +
