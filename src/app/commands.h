@@ -1,5 +1,7 @@
 #pragma once
 // The commands of the wakeup executable. Each returns the process exit code.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,12 @@ struct RunOptions {
     // seconds to the path, then quit.
     double screenshotAfter = 0;
     std::string screenshotPath;
+    // Headless, for soaks: a random player from this seed keeps playing (random_player.h).
+    std::optional<std::uint64_t> randomPlay;
+    // Headless, for soaks: every this many seconds of virtual time and at the end, a line on
+    // stdout with the process's resident memory, "rss SECONDS KIB PEAK_KIB" (rss_sampler.h);
+    // 0: none. A level run gives only the last, after its JSON line.
+    double sampleRss = 0;
 };
 
 struct ShotOptions {
@@ -73,6 +81,8 @@ int PlayGame(const CommonOptions& common, const std::string& taps = "");
 
 // Runs `engine` on its virtual clock for `seconds`, playing `script`; ends early when the game
 // quits. False, said on stderr, when the script names what is not there or the boot failed.
-bool PlayScript(wk::Engine& engine, const TapScript& script, double seconds);
+// `soak` adds a random player and memory samples when they are asked for.
+bool PlayScript(wk::Engine& engine, const TapScript& script, double seconds,
+                const RunOptions* soak = nullptr);
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/commands.h"
+#include "app/rss_sampler.h"
 #include "app/scene_names.h"
 #include "level/runner/level_file.h"
 #include "level/runner/level_run.h"
@@ -83,6 +84,8 @@ int RunLevelScript(const RunOptions& o) {
             };
         RunResult r = runner.Run(*script, o.seconds, trace);
         std::cout << r.ToJson() << std::endl;
+        // The JSON line stays the first: a memory line, when asked for, only after it.
+        RssSampler(o.sampleRss).Last(r.seconds);
         NoteTapsNotMade(r, o.seconds);
         return 0;
     } catch (const wk::LoadError& e) {

@@ -1,6 +1,7 @@
 // wakeup: the game in a window, single levels, headless runs and developer tools.
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -103,6 +104,10 @@ int main(int argc, char** argv) {
     // Hidden: a look at the window build from scripts (--screenshot-after SECONDS PATH).
     std::pair<double, std::string> screenshot{0, ""};
     runCmd->add_option("--screenshot-after", screenshot)->group("");
+    // Hidden, for the soak runs (scripts/soak): a random player, memory samples on stdout.
+    std::uint64_t randomPlay = 0;
+    CLI::Option* randomPlayOption = runCmd->add_option("--random-play", randomPlay)->group("");
+    runCmd->add_option("--sample-rss", run.sampleRss)->check(runLength)->group("");
 
     app::SolveCommand solve;
     CLI::App* solveCmd = app.add_subcommand("solve", "Search tap sequences that win a level");
@@ -180,6 +185,7 @@ int main(int argc, char** argv) {
     if (*runCmd) {
         // A level alone reports its outcome; any other scene plays the game around the levels.
         if (run.headless && app::IsLevelName(run.scene)) return app::RunLevelScript(run);
+        if (randomPlayOption->count() > 0) run.randomPlay = randomPlay;
         run.screenshotAfter = screenshot.first;
         run.screenshotPath = screenshot.second;
         return app::Run(run, common);

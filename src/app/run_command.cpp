@@ -8,10 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/commands.h"
+#include "app/rss_sampler.h"
 #include "app/scene_names.h"
 #include "flow/preloader.h"
 #include "level/runner/level_run.h"
 #include "level/runner/outcome.h"
+#include "level/runner/random_player.h"
 #include "menus/menu_manager.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
@@ -198,9 +200,13 @@ int RunWindow(const RunOptions& o, const CommonOptions& common, const TapScript&
 
 }  // namespace
 
-bool PlayScript(wk::Engine& engine, const TapScript& script, double seconds) {
+bool PlayScript(wk::Engine& engine, const TapScript& script, double seconds,
+                const RunOptions* soak) {
     ScriptPlayer player(script);
     player.onNote = [](const std::string& note) { std::cerr << "wakeup: " << note << "\n"; };
+    std::optional<RandomPlayer> randomPlayer;
+    if (soak && soak->randomPlay) randomPlayer.emplace(*soak->randomPlay);
+    RssSampler rss(soak ? soak->sampleRss : 0);
     const double frame = engine.virtualFrameDelta;
     for (;;) {
         const double left = seconds - engine.time().realtime;
@@ -209,10 +215,17 @@ bool PlayScript(wk::Engine& engine, const TapScript& script, double seconds) {
             std::cerr << "wakeup: bad tap script: " << player.error() << "\n";
             return false;
         }
+        if (randomPlayer) randomPlayer->BeforeFrame(engine);
         // Whole frames while they fit (rounding must not shave the last one).
         engine.Frame(left > frame - 1e-9 ? frame : left);
         if (BootFailed(engine)) return false;
+        rss.AfterFrame(engine.time().realtime);
     }
+    rss.Last(engine.time().realtime);
+    if (randomPlayer)
+        std::printf("random play: %llu taps, %llu presses\n",
+                    static_cast<unsigned long long>(randomPlayer->taps()),
+                    static_cast<unsigned long long>(randomPlayer->presses()));
     if (player.Left() > 0)
         std::fprintf(stderr,
                      "wakeup: %zu of the script's entries not made: the run ended at %.3f s\n",
@@ -240,7 +253,7 @@ int Run(const RunOptions& o, const CommonOptions& common) {
     if (!OpenServices(engine, o, common)) return 1;
     for (auto& d : o.sceneDirs) engine.AddSceneDir(d);
     if (!LoadFirstScene(engine, o.scene)) return 1;
-    return PlayScript(engine, *script, o.seconds) ? 0 : 1;
+    return PlayScript(engine, *script, o.seconds, &o) ? 0 : 1;
 }
 
 int PlayGame(const CommonOptions& common, const std::string& taps) {

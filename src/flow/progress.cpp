@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
@@ -112,7 +113,7 @@ void Progress::SaveLevel(int stage, int level, bool open, const std::array<int, 
                          int bestScore, int coins) {
     wk::Prefs& prefs = Store();
     // One transaction: a process killed half-way must not leave half a result.
-    prefs.Batch([&] {
+    const bool saved = prefs.Batch([&] {
         prefs.SetInt(Key(stage, kOpen, std::int64_t{level} + 1), open ? 1 : 0);
         for (int k = 0; k < 3; ++k) {
             const Key star(stage, kStar[k], level);
@@ -123,6 +124,14 @@ void Progress::SaveLevel(int stage, int level, bool open, const std::array<int, 
         const Key coinsKey(stage, kCoins, level);
         if (prefs.GetInt(coinsKey) < coins) prefs.SetInt(coinsKey, coins);
     });
+    // Said only once the result is in the file: what a run cut short may count on finding.
+    if (saved && prefs.Persistent()) {
+        std::string line =
+            "Saved level " + std::to_string(stage) + "-" + std::to_string(level) + ": stars";
+        for (int k = 0; k < 3; ++k)
+            line += prefs.GetInt(Key(stage, kStar[k], level)) == 1 ? " 1" : " 0";
+        wk::Log::Write(line);
+    }
     totalScore = 0;
     for (int s = 1; s <= kStages; ++s) CalculateScore(s);
     for (int s = 1; s <= kStages; ++s) CalculateStars(s);

@@ -13,6 +13,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/faulty_vfs.h"
 #include "platform/prefs/prefs.h"
 #include "support/kill_child.h"
 #include "support/temp_dir.h"
@@ -135,6 +136,36 @@ TEST_F(ProgressTest, SaveLevelChangesExactlyItsRecord) {
     expected["stage_2_star3Level7"] = 0;
     EXPECT_EQ(Dump(*store), expected);
     EXPECT_EQ(Dump(wk::Prefs(file)), expected);  // the file agrees
+}
+
+// The log says a result is saved only once it is in the file, with the stars the file then holds:
+// what a run killed later may count on finding.
+TEST_F(ProgressTest, ASaveIsLoggedOnceItIsInTheFile) {
+    const std::string saved26 = "Saved level 2-6: stars 1 0 1";
+    const std::string saved27 = "Saved level 2-7: stars 1 1 1";
+    wk::Log::Capture capture;
+    Progress::SaveLevel(2, 6, true, {1, 0, 1}, 0, 0);
+    EXPECT_EQ(capture.Count(saved26), 1u);
+    EXPECT_EQ(wk::Prefs(file).GetInt("stage_2_star3Level6"), 1);
+
+    // The disk refuses the commit: the result lives on in memory, and nothing says it is saved.
+    capture.Clear();
+    {
+        testsupport::FaultyVfs vfs;
+        vfs.target = file.string();
+        wk::Prefs::OpenDefault(file);  // through the failing file layer from here on
+        vfs.writeFails = SQLITE_IOERR_WRITE;
+        Progress::SaveLevel(2, 7, true, {1, 1, 1}, 0, 0);
+        EXPECT_EQ(Progress::LoadLevel(2, 7, "star3"), 1);
+        EXPECT_EQ(capture.Count(saved27), 0u);
+        vfs.Heal();
+        // The next save takes the waiting one to the file with it; the stars that are there
+        // from before stay (a worse result keeps them).
+        Progress::SaveLevel(2, 6, true, {0, 0, 0}, 0, 0);
+        EXPECT_EQ(capture.Count(saved26), 1u);
+        wk::Prefs::CloseDefault();  // before the file layer goes
+    }
+    EXPECT_EQ(wk::Prefs(file).GetInt("stage_2_star2Level7"), 1);
 }
 
 // The totals count levels 1 to 45 of stages 1 to 4, the open count levels 1 to 100; an open flag

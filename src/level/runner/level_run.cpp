@@ -13,12 +13,6 @@
 
 namespace {
 
-bool IsTappable(const wk::GameObject& o) {
-    for (auto& c : o.components())
-        if (c->type() && c->type()->tappable) return true;
-    return false;
-}
-
 wk::GameObject* FindTarget(wk::Engine& engine, const std::string& target) {
     if (wk::GameObject* g = engine.Find(target)) return g;
     // A bare name anywhere in the level.
@@ -36,6 +30,20 @@ wk::GameObject* FindByName(wk::GameObject& root, const std::string& name) {
     return nullptr;
 }
 
+std::string Fixed(double v, int digits) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    return buf;
+}
+
+}  // namespace
+
+bool IsTappable(const wk::GameObject& o) {
+    for (auto& c : o.components())
+        if (c->type() && c->type()->tappable) return true;
+    return false;
+}
+
 void TapObject(wk::GameObject& obj) {
     if (!obj.activeInHierarchy()) return;
     std::vector<wk::Handle<wk::Component>> comps;
@@ -45,14 +53,6 @@ void TapObject(wk::GameObject& obj) {
     for (auto& h : comps)
         if (h) h->OnTap();
 }
-
-std::string Fixed(double v, int digits) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-    return buf;
-}
-
-}  // namespace
 
 void ApplyDueTaps(wk::Engine& engine, const TapScript& script, std::size_t& next) {
     // A tap lands between frames once its time has come.
@@ -76,7 +76,9 @@ bool TakeDigits(std::string_view name, std::size_t& at) {
     return at > from;
 }
 
-// "Level_<stage>_<number>", read by hand: this runs over every scene every frame.
+}  // namespace
+
+// Read by hand: this runs over every scene every frame.
 bool IsLevelScene(const wk::Scene& s) {
     constexpr std::string_view kPrefix = "Level_";
     const std::string_view name = s.name;
@@ -86,8 +88,6 @@ bool IsLevelScene(const wk::Scene& s) {
     ++at;
     return TakeDigits(name, at) && at == name.size();
 }
-
-}  // namespace
 
 ScriptPlayer::ScriptPlayer(const TapScript& script) {
     for (auto& t : script.taps) (t.ui ? presses_ : taps_).taps.push_back(t);

@@ -14,7 +14,9 @@
 
 namespace wk {
 class Engine;
-}
+class GameObject;
+class Scene;
+}  // namespace wk
 
 struct RunResult {
     std::string level;
@@ -29,6 +31,13 @@ struct RunResult {
     std::string OutcomeText() const;
     std::string ToJson() const;  // one line
 };
+
+// An object with a component that takes taps.
+bool IsTappable(const wk::GameObject& o);
+// A finger's tap on an active object: every one of its components hears it.
+void TapObject(wk::GameObject& obj);
+// "Level_<stage>_<number>": the scene of a level.
+bool IsLevelScene(const wk::Scene& s);
 
 // Makes the taps of `script` from index `next` whose time has come on `engine`'s game clock, and
 // moves `next` past them. Call it before each frame.
