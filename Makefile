@@ -47,10 +47,10 @@ bench: setup
 # over the stored corpora.
 FUZZ_SECONDS ?= 60
 fuzz: setup
-	./scripts/fuzz --seconds $(FUZZ_SECONDS)
+	JOBS=$(JOBS) ./scripts/fuzz --seconds $(FUZZ_SECONDS)
 
 fuzz-replay: setup
-	./scripts/fuzz --replay
+	JOBS=$(JOBS) ./scripts/fuzz --replay
 
 # Long kill and random-tap runs on the release build; not part of CI. Prints one table.
 soak: setup

@@ -75,8 +75,9 @@ nlohmann::json TextResource::Parse(const std::string& text, const std::string& f
     };
     try {
         return nlohmann::json::parse(text, limitDepth);
-    } catch (const nlohmann::json::parse_error& e) {
-        // The message carries the line and column (and "ill-formed UTF-8" for bad text).
+    } catch (const nlohmann::json::exception& e) {
+        // The message carries the line and column (and "ill-formed UTF-8" for bad text); a
+        // number too large for a double is the library's out-of-range error, not a parse error.
         throw wk::LoadError(file, "", "bad JSON: " + Printable(e.what()));
     }
 }

@@ -32,6 +32,8 @@ TEST_F(TextTableLoad, BrokenTablesAreLoadErrorsNamingFileAndPath) {
         {"overlong encoding", "{\"Localisation\": {\"a\": {\"EN\": \"\xC0\xAF\"}}}", "",
          "ill-formed UTF-8"},
         {"lone escaped surrogate", R"({"Localisation": {"a": {"EN": "\uD800"}}})", "", "surrogate"},
+        {"number past a double", R"({"Localisation": {"a": {"EN": "A", "n": 1e999}}})", "",
+         "number overflow"},
         {"root is not an object", "[]", "", "must be a JSON object"},
         {"no Localisation", R"({"localisation": {}})", "", "no \"Localisation\" member"},
         {"Localisation is not an object", R"({"Localisation": ["a"]})", "/Localisation",
