@@ -166,6 +166,13 @@ TEST_F(Prefs, AnotherProgramsDatabaseIsMovedAsideUntouched) {
         {"a table of our name, not ours",
          "CREATE TABLE prefs(a, b, c); INSERT INTO prefs VALUES(1, 2, 3)"},
         {"only a view", "CREATE VIEW answer AS SELECT 42"},
+        // Found by fuzzing with hostile files: code in the file that the store would run.
+        {"a view of our name that never ends",
+         "CREATE VIEW prefs AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+         "SELECT 'k' || x AS key, x AS value FROM n"},
+        {"our table with a trigger that undoes every write",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+         "CREATE TRIGGER undo AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
