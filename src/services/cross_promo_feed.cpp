@@ -64,9 +64,10 @@ FeedGame ReadGame(const nlohmann::json& feed, const std::string& key, const char
     g.id = id.get<std::string>();
     g.picture = picture.get<std::string>();
     g.frameColor = jr::Text(jr::Member(p, "frame_color"));
-    std::string why;
-    if (wk::StorePageFor(StoreLink(LinkSource::Icon, g.id, "x"), why).empty())
-        g.error = "game \"" + ForLog(key) + "\": id refused (" + why + ")";
+    // The id itself, not the link made of it: an '&' in the id would start another parameter
+    // of the link and pass for the end of the id.
+    if (!wk::IsPackageName(g.id))
+        g.error = "game \"" + ForLog(key) + "\": id refused (not a package name)";
     else if (std::string refused = wk::CheckAddress(g.picture); !refused.empty())
         g.error = "game \"" + ForLog(key) + "\": picture address refused (" + refused + ")";
     else if (g.picture.rfind("http://", 0) != 0 && g.picture.rfind("https://", 0) != 0)

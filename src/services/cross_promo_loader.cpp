@@ -25,7 +25,12 @@ std::optional<nlohmann::json> ReadFeed(const wk::HttpRequest& feed, const FeedLo
         wk::Log::Write(prefix + "feed unreachable (" + feed.Error() + "); " + log.fallback);
         return std::nullopt;
     }
-    wk::json::ParseResult parsed = wk::json::Parse(feed.Text());
+    return ParseFeed(feed.Text(), log);
+}
+
+std::optional<nlohmann::json> ParseFeed(std::string_view text, const FeedLog& log) {
+    const std::string prefix = log.prefix;
+    wk::json::ParseResult parsed = wk::json::Parse(text);
     if (!parsed.ok) {
         wk::Log::Write(prefix + "feed is not JSON (" + parsed.error + "); " + log.fallback);
         return std::nullopt;

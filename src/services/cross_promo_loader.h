@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/net/http_client.h"
 
@@ -26,6 +27,8 @@ struct FeedLog {
 wk::HttpRequestPtr FetchFeed(wk::Engine& engine, FeedLog& log);
 // The finished feed as an object; nothing (logged) when it failed or is not a JSON object.
 std::optional<nlohmann::json> ReadFeed(const wk::HttpRequest& feed, const FeedLog& log);
+// The feed's text as an object; nothing (logged) when it is not a JSON object.
+std::optional<nlohmann::json> ParseFeed(std::string_view text, const FeedLog& log);
 // The finished picture, taken from the request; null (logged) when it failed.
 std::shared_ptr<SDL_Surface> TakePicture(wk::HttpRequest& picture, const FeedLog& log);
 

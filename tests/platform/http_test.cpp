@@ -10,9 +10,11 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "platform/net/http_client.h"
+#include "platform/net/picture.h"
 #include "support/loopback_http_server.h"
 
 namespace {
@@ -247,6 +249,40 @@ TEST(Http, PicturesAreDecodedWithinTheSizeCap) {
         EXPECT_FALSE(r->Ok());
         EXPECT_EQ(r->Picture(), nullptr);
     }
+}
+
+TEST(Http, APngCutShortIsRefusedBeforeTheDecoderReadsPastItsEnd) {
+    // Found by fuzzing: a 9x1 picture whose cHRM chunk claims 255 bytes where the file ends.
+    // The decoder's reader ignored the short read and went round stale bytes for ever.
+    const unsigned char cut[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00,
+        0x00, 0x24, 0xb9, 0xb9, 0xd0, 0x00, 0x00, 0x00, 0xff, 0x63, 0x48, 0x52, 0x4d, 0x78,
+        0x67, 0x00, 0x9c, 0x63, 0x58, 0xda, 0x00, 0x00, 0xff, 0xd8, 0x01, 0x26, 0xf5, 0x1c,
+        0x3a, 0xc0, 0xff, 0xff, 0xff, 0xff, 0xb6, 0xba, 0xb7, 0x44, 0xae, 0x42, 0x60, 0x82};
+    const std::string_view bytes(reinterpret_cast<const char*>(cut), sizeof cut);
+    wk::DecodedPicture picture = wk::DecodePicture(bytes, 4096);
+    EXPECT_EQ(picture.surface, nullptr);
+    EXPECT_EQ(picture.error, "picture could not be decoded: the PNG is cut short");
+
+    // Whole files still decode, and anything after IEND is not read.
+    const std::string png = EncodePicture(3, 2, false);
+    EXPECT_NE(wk::DecodePicture(png, 4096).surface, nullptr);
+    EXPECT_NE(wk::DecodePicture(png + "trailing bytes", 4096).surface, nullptr);
+    EXPECT_EQ(wk::DecodePicture(png.substr(0, png.size() - 1), 4096).surface, nullptr);
+}
+
+TEST(Http, APictureIsDecodedOnlyAsTheFormatItsHeaderNames) {
+    // A JPEG header (a 264x264 frame, written without a zero byte, as a text search stops at
+    // one) in front of an SVG document: the SVG rasteriser must never see it. Found by fuzzing.
+    const std::string jpeg =
+        "\xFF\xD8\xFF\xC0\x01\x01\x08\x01\x08\x01\x08\x01\x01\x11\x01"
+        "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>"
+        "<rect width='64' height='64' fill='red'/></svg>";
+    ASSERT_EQ(wk::ReadPictureHeader(jpeg).format, wk::PictureFormat::Jpeg);
+    wk::DecodedPicture picture = wk::DecodePicture(jpeg, 4096);
+    EXPECT_EQ(picture.surface, nullptr);
+    EXPECT_NE(picture.error.find("could not be decoded"), std::string::npos) << picture.error;
 }
 
 TEST(Http, PicturePixelsSurviveAndCanBeTakenOver) {

@@ -61,4 +61,24 @@ TEST(JsonRead, ParseReportsInvalidText) {
     EXPECT_EQ(wj::Text(wj::Element(wj::Member(good.value, "a"), 1)), "x");
 }
 
+TEST(JsonRead, ParseRefusesDocumentsNestedTooDeepToWriteOut) {
+    const auto nested = [](int depth) {
+        return std::string(static_cast<std::size_t>(depth), '[') +
+               std::string(static_cast<std::size_t>(depth), ']');
+    };
+    const wj::ParseResult deepest = wj::Parse(nested(wj::kMaxDepth));
+    ASSERT_TRUE(deepest.ok) << deepest.error;
+    EXPECT_EQ(wj::Text(deepest.value), nested(wj::kMaxDepth));
+    // Brackets inside texts are not nesting, escaped quotes included.
+    EXPECT_TRUE(wj::Parse("{\"a\": \"\\\"" + nested(100) + "\"}").ok);
+    // Found by fuzzing: a feed of 400000 '[' in a value the log writes out overflowed the stack.
+    for (int depth : {wj::kMaxDepth + 1, 400000}) {
+        SCOPED_TRACE(depth);
+        const wj::ParseResult r = wj::Parse("{\"enable\": " + nested(depth) + "}");
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.value.is_discarded());
+        EXPECT_EQ(r.error, "nested deeper than 64 levels");
+    }
+}
+
 }  // namespace

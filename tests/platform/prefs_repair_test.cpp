@@ -156,6 +156,30 @@ TEST_F(PrefsRepair, WreckedFilesAreReplaced) {
     }
 }
 
+// Found by fuzzing: the rescue of a damaged file read whatever "prefs" named, and ordering the
+// rows of an endless view never ends.
+TEST_F(PrefsRepair, ADamagedFileWhosePrefsIsAViewIsReplacedWithoutReadingIt) {
+    Exec(file,
+         "CREATE VIEW prefs AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+         "SELECT 'k' || x AS key, x AS value FROM n;"
+         "CREATE TABLE pad(x);"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+         "INSERT INTO pad SELECT printf('%0100d', i) FROM n");
+    std::string bytes = Bytes(file);
+    Scramble(bytes, Pragma(file, "PRAGMA page_size"), 3);  // a page of pad's rows
+    WriteBytes(file, bytes);
+    ASSERT_NE(IntegrityCheck(file), "ok") << "the damage went unnoticed";
+
+    wk::Log::Capture capture;
+    wk::Prefs store(file);
+    EXPECT_EQ(store.Recovery().kind, Kind::Repaired);
+    EXPECT_EQ(store.Recovery().saved, 0);
+    EXPECT_TRUE(store.Keys().empty());
+    EXPECT_TRUE(store.SetInt("fresh", 1));
+    ASSERT_EQ(Aside(dir.Path()).size(), 1u);
+    EXPECT_TRUE(Bytes(Aside(dir.Path())[0]) == bytes);
+}
+
 TEST_F(Prefs, AnotherProgramsDatabaseIsMovedAsideUntouched) {
     struct Case {
         const char* name;
@@ -166,6 +190,13 @@ TEST_F(Prefs, AnotherProgramsDatabaseIsMovedAsideUntouched) {
         {"a table of our name, not ours",
          "CREATE TABLE prefs(a, b, c); INSERT INTO prefs VALUES(1, 2, 3)"},
         {"only a view", "CREATE VIEW answer AS SELECT 42"},
+        // Found by fuzzing with hostile files: code in the file that the store would run.
+        {"a view of our name that never ends",
+         "CREATE VIEW prefs AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+         "SELECT 'k' || x AS key, x AS value FROM n"},
+        {"our table with a trigger that undoes every write",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+         "CREATE TRIGGER undo AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -127,12 +127,12 @@ TEST_F(Prefs, BatchCommitsAllOrNothing) {
                                      {"outer2", 1}}));
 }
 
-// The file refuses one key (a trigger raises an error), so writes can be made to fail at will.
+// The file refuses one key (a constraint of its table), so writes can be made to fail at will.
 TEST_F(Prefs, RefusedWriteChangesNothing) {
-    { wk::Prefs(file).SetInt("kept", 1); }
     Exec(file,
-         "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'poison' "
-         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value, CHECK(key <> 'poison')) "
+         "WITHOUT ROWID");
+    { wk::Prefs(file).SetInt("kept", 1); }
     wk::Log::Capture capture;
     {
         wk::Prefs store(file);

@@ -405,6 +405,8 @@ TEST_F(PromoOnLoopback, ABadGameOrPictureIsLoggedAndSkippedAndTheNextGameShows) 
         {"leading dash in the id", game("-com.a.b"), HttpReply(200, png), "id refused"},
         {"another scheme in the id", game("javascript:alert(1)"), HttpReply(200, png),
          "id refused"},
+        // The link's own parser would take "com.a.b" for the id and the rest for a parameter.
+        {"a parameter in the id", game("com.a.b&id2=x"), HttpReply(200, png), "id refused"},
         {"file: picture", [](const std::string&) { return Game("com.a.b", "file:///etc/passwd"); },
          HttpReply(200, png), "picture address refused (scheme not allowed)"},
         {"leading dash in the picture",

@@ -156,20 +156,20 @@ TEST_F(Achievements, StepsCountUntilTheEntryOpensAndThenStop) {
 }
 
 TEST_F(Achievements, TheCountAndItsUnlockMarkLandTogetherOrNotAtAll) {
-    // The file refuses the "new award" mark, as a full disk would refuse the second of two
-    // separate writes.
+    // The file refuses the "new award" mark (a constraint of its table), as a full disk would
+    // refuse the second of two separate writes.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value, "
+                           "CHECK(key <> 'newItem')) WITHOUT ROWID",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
     {
         wk::Prefs make(File());
         make.SetInt("other", 1);
     }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'newItem' "
-                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
 
     Start({{"Fan", 2}});
     Social().ReportAchievemnt("Fan");  // a count alone goes through

@@ -52,25 +52,6 @@ bool IsHex(char c) {
     return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f');
 }
 
-// An Android package name: at least two dot-separated names, each a letter then letters,
-// digits or '_'. Anything else could smuggle a path or another parameter into the page address.
-bool IsPackageName(std::string_view id) {
-    if (id.empty() || id.size() > 255) return false;
-    int names = 0;
-    std::size_t start = 0;
-    while (start <= id.size()) {
-        std::size_t end = id.find('.', start);
-        if (end == std::string_view::npos) end = id.size();
-        const std::string_view name = id.substr(start, end - start);
-        if (name.empty() || !IsLetter(name.front())) return false;
-        for (char c : name)
-            if (!IsLetter(c) && !IsDigit(c) && c != '_') return false;
-        ++names;
-        start = end + 1;
-    }
-    return names >= 2;
-}
-
 // Percent-encodes what is not unreserved, leaving existing %XX escapes (and '+') as they are.
 std::string KeepEncoded(std::string_view value) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -93,6 +74,23 @@ std::string KeepEncoded(std::string_view value) {
 }
 
 }  // namespace
+
+bool IsPackageName(std::string_view id) {
+    if (id.empty() || id.size() > 255) return false;
+    int names = 0;
+    std::size_t start = 0;
+    while (start <= id.size()) {
+        std::size_t end = id.find('.', start);
+        if (end == std::string_view::npos) end = id.size();
+        const std::string_view name = id.substr(start, end - start);
+        if (name.empty() || !IsLetter(name.front())) return false;
+        for (char c : name)
+            if (!IsLetter(c) && !IsDigit(c) && c != '_') return false;
+        ++names;
+        start = end + 1;
+    }
+    return names >= 2;
+}
 
 std::string StorePageFor(std::string_view address, std::string& why) {
     why.clear();

@@ -11,6 +11,10 @@ namespace wk {
 // (http and https with a host), no control characters, no leading '-'.
 std::string CheckAddress(std::string_view address);
 
+// An Android package name: at least two dot-separated names, each a letter then letters,
+// digits or '_'. Anything else could smuggle a path or another parameter into a store address.
+bool IsPackageName(std::string_view id);
+
 // A desktop has no store app: the https store page a market://details?id=PKG[&referrer=R]
 // address stands for, id first and the referrer kept percent-encoded (what is not already
 // encoded is encoded). The store app's other parameters mean nothing to the page and are dropped.

@@ -23,6 +23,8 @@ extern "C" {
 // clang-format off
 WK_LAZY(int, IMG_Init, (int flags), (flags), Failed(0))
 WK_LAZY(SDL_Surface*, IMG_Load, (const char* file), (file), Failed(nullptr))
+WK_LAZY(SDL_Surface*, IMG_LoadJPG_RW, (SDL_RWops* src), (src), Failed(nullptr))
+WK_LAZY(SDL_Surface*, IMG_LoadPNG_RW, (SDL_RWops* src), (src), Failed(nullptr))
 WK_LAZY(SDL_Surface*, IMG_LoadSizedSVG_RW, (SDL_RWops* src, int width, int height), (src, width, height), Failed(nullptr))
 WK_LAZY(SDL_Surface*, IMG_LoadTyped_RW, (SDL_RWops* src, int freesrc, const char* type), (src, freesrc, type), Failed(nullptr))
 WK_LAZY(int, IMG_SaveJPG, (SDL_Surface* surface, const char* file, int quality), (surface, file, quality), Failed(-1))

@@ -5,6 +5,29 @@
 namespace wk::json {
 namespace {
 const nlohmann::json kNull;
+
+// Whether arrays and objects nest deeper than kMaxDepth anywhere in the text. Exact for valid
+// JSON; for anything else it only decides which error is reported.
+bool NestsTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
 }  // namespace
 
 const nlohmann::json& Member(const nlohmann::json& v, std::string_view key) {
@@ -49,6 +72,11 @@ std::string Text(const nlohmann::json& v) {
 
 ParseResult Parse(std::string_view text) {
     ParseResult r;
+    if (NestsTooDeep(text)) {
+        r.value = nlohmann::json(nlohmann::json::value_t::discarded);
+        r.error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        return r;
+    }
     try {
         r.value = nlohmann::json::parse(text);
         r.ok = true;

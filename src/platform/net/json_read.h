@@ -26,6 +26,10 @@ struct ParseResult {
     bool ok = false;
     std::string error;  // the parser's message when !ok
 };
+// Arrays and objects nested deeper than this are refused by Parse: the text form of such a
+// value (Text, dump) is written recursively, and a download of a megabyte of '[' would
+// overflow the stack.
+inline constexpr int kMaxDepth = 64;
 // Parses text that may be invalid or empty.
 ParseResult Parse(std::string_view text);
 

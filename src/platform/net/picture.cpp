@@ -27,6 +27,21 @@ PictureHeader ReadPng(const unsigned char* p, std::size_t n) {
     return {PictureFormat::Png, static_cast<int>(w), static_cast<int>(h)};
 }
 
+// Whether the chunks after the signature run whole up to IEND. SDL_image's reader ignores a
+// short read and hands libpng stale bytes instead, which can loop for ever on a file cut short
+// (a stale ancillary chunk with a bad checksum is only a warning), so libpng must never read
+// past the end.
+bool PngComplete(const unsigned char* p, std::size_t n) {
+    std::size_t at = 8;
+    while (n - at >= 12) {
+        const std::uint32_t length = Be32(p + at);
+        if (length > 0x7FFFFFFF || length > n - at - 12) return false;
+        if (std::memcmp(p + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
 bool IsStartOfFrame(unsigned m) {
     // SOF0..SOF15 except DHT (C4), JPG (C8) and DAC (CC), which share the range.
     return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
@@ -88,14 +103,21 @@ DecodedPicture DecodePicture(std::string_view bytes, int maxSide) {
         out.error = "picture too large (file)";
         return out;
     }
+    if (header.format == PictureFormat::Png &&
+        !PngComplete(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
+        out.error = "picture could not be decoded: the PNG is cut short";
+        return out;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         out.error = std::string("picture could not be read: ") + SDL_GetError();
         return out;
     }
-    // The type is forced so that SDL_image never falls back to another loader.
-    SurfacePtr surface(
-        IMG_LoadTyped_RW(rw, 1, header.format == PictureFormat::Png ? "PNG" : "JPG"));
+    // The format's own loader: IMG_LoadTyped_RW goes by the bytes, not the type it is given,
+    // and would hand a "JPEG" with "<svg" inside to the SVG rasteriser at the size it asks for.
+    SurfacePtr surface(header.format == PictureFormat::Png ? IMG_LoadPNG_RW(rw)
+                                                           : IMG_LoadJPG_RW(rw));
+    SDL_RWclose(rw);
     if (!surface) {
         out.error = std::string("picture could not be decoded: ") + IMG_GetError();
         return out;

@@ -289,6 +289,14 @@ Prefs::Loaded Prefs::TryOpen() {
         SQLITE_OK)
         return fail(rc);
     const bool othersTables = rows.empty() || rows.front() != "0";
+    // Views and triggers are code the file would run in this process at every read or write: a
+    // view can go on for ever, a trigger can undo a save the store has reported. The store makes
+    // neither, so a file with them is another program's.
+    if ((rc = Query(db_, "SELECT count(*) FROM sqlite_master WHERE type IN ('view', 'trigger')",
+                    &rows)) != SQLITE_OK)
+        return fail(rc);
+    if (rows.empty() || rows.front() != "0")
+        return stop(Loaded::State::NotOurs, "it holds views or triggers");
     if ((rc = Query(db_, "SELECT name FROM pragma_table_info('prefs')", &rows)) != SQLITE_OK)
         return fail(rc);
     const bool hasTable = !rows.empty();

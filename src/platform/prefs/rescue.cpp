@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <set>
+#include <string_view>
 #include <vector>
 
 namespace wk {
@@ -21,6 +22,10 @@ class Rescue {
         // Reads on past a size in the header that the file no longer reaches (a cut-off file);
         // nothing is ever written through this connection.
         sqlite3_exec(db_, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+        if (!PrefsIsATable()) {
+            out_.unreadable = 1;
+            return std::move(out_);
+        }
         const bool forwardGaveUp = !Walk(false);
         if (forwardFailures_ > 0 && !broken_) Walk(true);
         // Where the walks met, both saw the same stretch fail.
@@ -31,6 +36,23 @@ class Rescue {
     }
 
   private:
+    // Only a table's rows are read. A view of the same name (another program's, or damage)
+    // can be endless, and ordering it never gives a first row.
+    bool PrefsIsATable() {
+        sqlite3_stmt* statement = nullptr;
+        bool table = false;
+        if (sqlite3_prepare_v2(db_, "SELECT type FROM sqlite_master WHERE name = 'prefs'", -1,
+                               &statement, nullptr) == SQLITE_OK) {
+            int found = 0;
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+                table = ++found == 1 && type && std::string_view(type) == "table";
+            }
+        }
+        sqlite3_finalize(statement);
+        return table;
+    }
+
     struct Scanned {
         int rc;
         int rows;
