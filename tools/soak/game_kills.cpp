@@ -211,9 +211,8 @@ LevelId Next(const Rows& rows, std::mt19937_64& rng) {
     return {stage(rng), level(rng)};
 }
 
-struct Tally {
-    std::atomic<int> kills{0}, rounds{0}, saves{0}, wins{0}, lost{0}, mixed{0}, broken{0};
-    std::atomic<int> crashes{0}, unsaid{0};
+struct Tally : KillTally {
+    std::atomic<int> wins{0}, unsaid{0};
 };
 
 void Lane(const Common& c, Game& game, int lane, int kills, const Rows& firstStart, Tally& tally) {
@@ -322,16 +321,7 @@ int GameKills(const Common& c, int kills) {
         " killed, " + std::to_string(tally.wins) + " levels won for the first time, " +
         std::to_string(tally.saves) + " saves reported, " + std::to_string(tally.unsaid) +
         " found in the file whose log line the kill cut off");
-    const int losses = tally.lost + tally.mixed + tally.broken;
-    char figure[200];
-    std::snprintf(figure, sizeof figure,
-                  "%d kills, %d losses (%d lost, %d half-written, %d unsound), %d saves, %d "
-                  "crashes",
-                  tally.kills.load(), losses, tally.lost.load(), tally.mixed.load(),
-                  tally.broken.load(), tally.saves.load(), tally.crashes.load());
-    const bool met = tally.kills >= kills && losses == 0 && tally.crashes == 0;
-    Row("kills: whole headless game", figure, std::to_string(kills) + " kills / 0 losses", met);
-    return met ? 0 : 1;
+    return KillRow("kills: whole headless game", tally, kills, "unsound", true);
 }
 
 }  // namespace soak

@@ -18,6 +18,19 @@ void Row(const std::string& part, const std::string& figure, const std::string& 
     std::fflush(stdout);
 }
 
+int KillRow(const std::string& part, const KillTally& t, int goal, const char* unsound,
+            bool withCrashes) {
+    const int losses = t.lost + t.mixed + t.broken;
+    std::string figure = std::to_string(t.kills) + " kills, " + std::to_string(losses) +
+                         " losses (" + std::to_string(t.lost) + " lost, " +
+                         std::to_string(t.mixed) + " half-written, " + std::to_string(t.broken) +
+                         " " + unsound + "), " + std::to_string(t.saves) + " saves";
+    if (withCrashes) figure += ", " + std::to_string(t.crashes) + " crashes";
+    const bool met = t.kills >= goal && losses == 0 && t.crashes == 0;
+    Row(part, figure, std::to_string(goal) + " kills / 0 losses", met);
+    return met ? 0 : 1;
+}
+
 }  // namespace soak
 
 int main(int argc, char** argv) {

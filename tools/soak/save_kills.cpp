@@ -95,8 +95,7 @@ void WriteLine(const std::string& line) {
     }
 }
 
-struct Tally {
-    std::atomic<int> kills{0}, rounds{0}, saves{0}, lost{0}, mixed{0}, broken{0}, crashes{0};
+struct Tally : KillTally {
     std::atomic<int> duringStart{0}, inFlightKept{0};
 };
 
@@ -273,17 +272,7 @@ int SaveKills(const Common& c, int kills) {
         " saves reported, " + std::to_string(tally.inFlightKept) +
         " saves in flight found whole, " + std::to_string(tally.duringStart) +
         " kills before the writer had opened the file and started");
-    const int losses = tally.lost + tally.mixed + tally.broken;
-    char figure[160];
-    std::snprintf(figure, sizeof figure,
-                  "%d kills, %d losses (%d lost, %d half-written, %d files "
-                  "unsound), %d saves",
-                  tally.kills.load(), losses, tally.lost.load(), tally.mixed.load(),
-                  tally.broken.load(), tally.saves.load());
-    const bool met = tally.kills >= kills && losses == 0 && tally.crashes == 0;
-    Row("kills: level results (progress store)", figure,
-        std::to_string(kills) + " kills / 0 losses", met);
-    return met ? 0 : 1;
+    return KillRow("kills: level results (progress store)", tally, kills, "files unsound", false);
 }
 
 }  // namespace soak

@@ -2,6 +2,7 @@
 // The four soak runs. Each prints its details on stderr and its figures as ROW lines on stdout
 // ("ROW\tpart\tfigure\tgoal\tmet"), which scripts/soak lines up into one table; each returns
 // the process exit code (1 when a goal is missed).
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -32,5 +33,16 @@ Rows FirstStartRows();
 
 // One table row.
 void Row(const std::string& part, const std::string& figure, const std::string& goal, bool met);
+
+// What the two kill runs count, shared by their lanes.
+struct KillTally {
+    std::atomic<int> kills{0}, rounds{0}, saves{0}, crashes{0};
+    std::atomic<int> lost{0}, mixed{0}, broken{0};  // the losses: gone, half-written, unsound
+};
+
+// The row of a kill run: met when it made its kills with no loss and no crash. `unsound` names
+// what a broken check counts; `withCrashes` adds the crash count to the figure.
+int KillRow(const std::string& part, const KillTally& t, int goal, const char* unsound,
+            bool withCrashes);
 
 }  // namespace soak
